@@ -1,0 +1,125 @@
+// Test fixture for the storage tests: each test runs in a fresh, empty current directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <ftw.h>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "StorageEntryRowPrint.h"
+#include "storage/FileOps.h"
+
+class CStorageDirTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char szCwd[PATH_MAX];
+        ASSERT_NE(getcwd(szCwd, sizeof szCwd), nullptr);
+        m_strFormerCwd = szCwd;
+        const char* pszTmp = std::getenv("TMPDIR");
+        std::string strTemplate = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/vantrell-storage-XXXXXX";
+        ASSERT_NE(mkdtemp(&strTemplate[0]), nullptr);
+        m_strDir = strTemplate;
+        ASSERT_EQ(chdir(m_strDir.c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        CurrentFileOps() = SystemFileOps();
+        ASSERT_EQ(chdir(m_strFormerCwd.c_str()), 0);
+        nftw(m_strDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+
+    static void WriteBytes(const std::string& strName, const std::string& strBytes)
+    {
+        std::ofstream out(strName, std::ios::binary | std::ios::trunc);
+        out << strBytes;
+        ASSERT_TRUE(out.good()) << strName;
+    }
+
+    static std::string ReadBytes(const std::string& strName)
+    {
+        struct stat st;
+        if (stat(strName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return "(no regular file)";
+        std::ifstream in(strName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static bool Exists(const std::string& strName)
+    {
+        struct stat st;
+        return lstat(strName.c_str(), &st) == 0;
+    }
+
+    static mode_t ModeOf(const std::string& strName)
+    {
+        struct stat st;
+        return stat(strName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+
+    // The names in a folder, sorted, without "." and "..": shows any temporary file left behind.
+    static std::vector<std::string> ListDir(const std::string& strDir = ".")
+    {
+        std::vector<std::string> names;
+        if (DIR* pDir = opendir(strDir.c_str()))
+        {
+            while (dirent* pEntry = readdir(pDir))
+            {
+                const std::string strName = pEntry->d_name;
+                if (strName != "." && strName != "..")
+                    names.push_back(strName);
+            }
+            closedir(pDir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Runs fn in a forked child and gives its exit code, or 128 + signal when it was killed.
+    template <typename F> static int RunInChild(F fn)
+    {
+        fflush(nullptr);
+        const pid_t nPid = fork();
+        if (nPid == 0)
+            _exit(fn());
+        int nStatus = 0;
+        if (nPid < 0 || waitpid(nPid, &nStatus, 0) != nPid)
+            return -1;
+        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
+    }
+
+    // A child whose files may grow to nLimit bytes; a longer write fails instead of killing it.
+    static void LimitFileSize(rlim_t nLimit)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {nLimit, nLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+    std::string m_strDir;
+
+private:
+    static int RemoveEntry(const char* pszPath, const struct stat*, int nType, struct FTW*)
+    {
+        if (nType == FTW_DP)
+            chmod(pszPath, 0700);
+        return remove(pszPath);
+    }
+
+    std::string m_strFormerCwd;
+};
