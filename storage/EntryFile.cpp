@@ -62,22 +62,46 @@ bool CEntryFile::Load(const std::function<void(EntryRow&&)>& onRow)
         stamp = FileStamp();
     std::string strDiskBytes;
     file.CopyBytesTo(&strDiskBytes);
-    // The save of the rows as they arrive, oldest first, tells whether the load lost anything.
+    const bool bReadWhole = file.Close();
+    // The save of the rows as they arrive (oldest first) is held against the file's bytes: while
+    // it repeats them nothing more is kept; from the first difference on it is kept, and matched
+    // line by line to tell whether the load lost anything.
+    size_t nSame = 0;
+    bool bDiffer = false;
+    bool bFirst = true;
+    std::string strRecord;
     std::string strTableBytes;
-    strTableBytes.reserve(strDiskBytes.capacity());
-    CEntryParser parser([&](EntryRow&& row) {
-        AppendEntryRecord(strTableBytes, row);
+    CLossyLoadCheck lossCheck(strDiskBytes);
+    auto differ = [&]() {
+        bDiffer = true;
+        strTableBytes.assign(strDiskBytes, 0, nSame);
+        lossCheck.AddSaved(strTableBytes);
+    };
+    ParseEntryBytes(strDiskBytes, [&](EntryRow&& row) {
+        strRecord.clear();
+        AppendEntryRecord(strRecord, row, bFirst);
+        bFirst = false;
+        if (!bDiffer && strDiskBytes.compare(nSame, strRecord.size(), strRecord) == 0)
+            nSame += strRecord.size();
+        else
+        {
+            if (!bDiffer)
+                differ();
+            strTableBytes += strRecord;
+            lossCheck.AddSaved(strRecord);
+        }
         onRow(std::move(row));
     });
-    char c;
-    while (file.ReadChar(c))
-        parser.PutChar(c);
-    const bool bReadWhole = file.Close();
-    parser.Finish();
+    if (!bDiffer && nSame != strDiskBytes.size())
+        differ();
+    const bool bLossy = bDiffer && lossCheck.IsLossy();
     RememberDisk(std::move(strDiskBytes), stamp, takenAt);
-    RememberLoadedTable(std::move(strTableBytes));
-    if (!bReadWhole)
-        m_bUnreadPending = true;
+    if (bDiffer)
+    {
+        m_bTableBytesDiffer = true;
+        m_strTableBytes = std::move(strTableBytes);
+    }
+    m_bUnreadPending = bLossy || !bReadWhole;
     return true;
 }
 
@@ -113,14 +137,6 @@ CEntryFile::EDiskState CEntryFile::LookAtDisk(std::string& strNow)
     m_diskStamp = stamp;
     m_stampTakenAt = takenAt;
     return EDiskState::AsKnown;
-}
-
-void CEntryFile::RememberLoadedTable(std::string strTableBytes)
-{
-    m_bUnreadPending = IsLossyLoad(m_strDiskBytes, strTableBytes);
-    m_bTableBytesDiffer = strTableBytes != m_strDiskBytes;
-    if (m_bTableBytesDiffer)
-        m_strTableBytes = std::move(strTableBytes);
 }
 
 bool CEntryFile::IsUnchanged(const std::string& strText) const

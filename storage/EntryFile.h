@@ -66,8 +66,6 @@ private:
 
     // The file's bytes and stamp as just read or written; what the loader passed over is not known.
     void RememberDisk(std::string strDiskBytes, const FileStamp& stamp, const timespec& takenAt);
-    // What saving the table just loaded gives, to tell a lossy load and an unchanged table.
-    void RememberLoadedTable(std::string strTableBytes);
     bool IsUnchanged(const std::string& strText) const;
     bool KeepUnreadCopy();
     bool KeepBackup();

@@ -45,7 +45,12 @@ std::string FormatEntryText(size_t nRows, const std::function<const EntryRow&(si
 
 void AppendEntryRecord(std::string& strOut, const EntryRow& row)
 {
-    if (strOut.empty())
+    AppendEntryRecord(strOut, row, strOut.empty());
+}
+
+void AppendEntryRecord(std::string& strOut, const EntryRow& row, bool bFirst)
+{
+    if (bFirst)
     {
         strOut += ENTRY_HEADER_LINE;
         strOut += "\r\n";

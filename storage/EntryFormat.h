@@ -21,5 +21,7 @@ std::string FormatEntryText(size_t nRows, const std::function<const EntryRow&(si
 // Appends one record to the bytes of the records before it (oldest first): the header line before
 // the first, an empty line before every other.
 void AppendEntryRecord(std::string& strOut, const EntryRow& row);
+// The same where the records before it are held elsewhere: bFirst says whether there are none.
+void AppendEntryRecord(std::string& strOut, const EntryRow& row, bool bFirst);
 // The same for a table held in a vector, table[0] being the top row.
 std::string FormatEntryTable(const std::vector<EntryRow>& table);

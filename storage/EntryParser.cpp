@@ -2,16 +2,15 @@
 #include "storage/EntryParser.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "storage/EntryFormat.h"
 #include "storage/TextEncoding.h"
-#include "storage/TextFile.h"
 
 namespace
 {
 const char UTF8_BOM[] = "\xEF\xBB\xBF";
+const char CTRL_Z = 26;
 
 // Only ASCII white space: no byte of a UTF-8 sequence falls in this range, so a byte-wise scan
 // from the end never cuts a character.
@@ -27,52 +26,73 @@ CEntryParser::CEntryParser(std::function<void(EntryRow&&)> onRow) : m_onRow(std:
 
 void CEntryParser::EmitRecord()
 {
-    if (!m_record.strDescription.empty())
-        m_onRow(EntryRow(m_record));
+    if (m_record.strDescription.empty())
+        return;
+    // The description goes with the row; OT and DATE stay, to carry over.
+    EntryRow row;
+    row.strDescription = std::move(m_record.strDescription);
+    row.strDate = m_record.strDate;
+    row.strOvertime = m_record.strOvertime;
+    m_record.strDescription.clear();
+    m_onRow(std::move(row));
 }
 
-void CEntryParser::ProcessLine()
+void CEntryParser::PutLine(std::string_view line)
 {
     // Editors on other systems may begin a UTF-8 file with a byte-order mark; it is no part of a key.
     if (m_bFirstLine)
     {
         m_bFirstLine = false;
-        if (m_strLine.compare(0, 3, UTF8_BOM) == 0)
-            m_strLine.erase(0, 3);
+        if (line.substr(0, 3) == UTF8_BOM)
+            line.remove_prefix(3);
     }
-    size_t nLength = m_strLine.size();
-    while (nLength > 0 && IsTrailingSpace(m_strLine[nLength - 1]))
-        --nLength;
-    m_strLine.resize(nLength);
+    while (!line.empty() && IsTrailingSpace(line.back()))
+        line.remove_suffix(1);
 
     // The value is everything after the first "=", further ones included; no "=" means no value.
-    const size_t nEquals = m_strLine.find('=');
-    const size_t nKeyLength = nEquals == std::string::npos ? m_strLine.size() : nEquals;
-    auto keyIs = [&](const char* pszKey) {
-        return nKeyLength == std::strlen(pszKey) && m_strLine.compare(0, nKeyLength, pszKey) == 0;
-    };
+    const size_t nEquals = line.find('=');
+    const std::string_view key = line.substr(0, nEquals);
     auto value = [&]() {
-        return nEquals == std::string::npos ? std::string() : ToUtf8(m_strLine.substr(nEquals + 1));
+        return nEquals == std::string_view::npos ? std::string() : ToUtf8(std::string(line.substr(nEquals + 1)));
     };
 
-    if (keyIs(ENTRY_KEY_DESCRIPTION))
+    if (key == ENTRY_KEY_DESCRIPTION)
     {
         EmitRecord();
         m_record.strDescription = value();
     }
-    else if (keyIs(ENTRY_KEY_OVERTIME))
+    else if (key == ENTRY_KEY_OVERTIME)
         m_record.strOvertime = value();
-    else if (keyIs(ENTRY_KEY_DATE))
+    else if (key == ENTRY_KEY_DATE)
         m_record.strDate = value();
-    m_strLine.clear();
 }
 
 void CEntryParser::Finish()
 {
     if (!m_strLine.empty())
-        ProcessLine();
+        PutLine(m_strLine);
+    m_strLine.clear();
     EmitRecord();
     m_record = EntryRow();
+}
+
+void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&)>& onRow)
+{
+    bytes = bytes.substr(0, bytes.find(CTRL_Z));
+    CEntryParser parser(onRow);
+    // The CR of a CR LF ends up at the end of its line, where the parser drops it with the blanks.
+    while (!bytes.empty())
+    {
+        const size_t nEnd = bytes.find('\n');
+        if (nEnd == std::string_view::npos)
+        {
+            parser.PutLine(bytes);
+            break;
+        }
+        parser.PutLine(bytes.substr(0, nEnd));
+        bytes.remove_prefix(nEnd + 1);
+    }
+    parser.Finish();
 }
 
 void ParseEntryText(const std::string& strText, const std::function<void(EntryRow&&)>& onRow)
@@ -86,7 +106,7 @@ void ParseEntryText(const std::string& strText, const std::function<void(EntryRo
 std::vector<EntryRow> ParseEntryTable(const std::string& strFileBytes)
 {
     std::vector<EntryRow> table;
-    ParseEntryText(DecodeTextBytes(strFileBytes), [&table](EntryRow&& row) { table.push_back(std::move(row)); });
+    ParseEntryBytes(strFileBytes, [&table](EntryRow&& row) { table.push_back(std::move(row)); });
     std::reverse(table.begin(), table.end());
     return table;
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entries/EntryRow.h"
@@ -18,15 +19,19 @@ public:
     void PutChar(char c)
     {
         if (c == '\n')
-            ProcessLine();
+        {
+            PutLine(m_strLine);
+            m_strLine.clear();
+        }
         else
             m_strLine += c;
     }
+    // One whole line, without its line end.
+    void PutLine(std::string_view line);
     // The end of the text: a last line without a line end counts, then the last record.
     void Finish();
 
 private:
-    void ProcessLine();
     void EmitRecord();
 
     std::function<void(EntryRow&&)> m_onRow;
@@ -35,6 +40,9 @@ private:
     bool m_bFirstLine = true;
 };
 
+// Parses file bytes as CTextFile would deliver them (CR LF as LF, the text ending at a Ctrl-Z),
+// a line at a time rather than a character at a time.
+void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&)>& onRow);
 // Parses a whole text (LF line ends, as CTextFile delivers it).
 void ParseEntryText(const std::string& strText, const std::function<void(EntryRow&&)>& onRow);
 // Parses file bytes into the table they load as: element 0 is the top row, the newest entry.

@@ -26,33 +26,23 @@ std::string_view TextOf(std::string_view bytes)
     return bytes;
 }
 
-// Walks the lines that count, one at a time.
-class CLineWalker
+// The next line that counts from nPos on, its end blanks dropped; false when there is none.
+bool NextLine(std::string_view text, size_t& nPos, std::string_view& line)
 {
-public:
-    explicit CLineWalker(std::string_view text) : m_text(TextOf(text)) {}
-
-    bool Next(std::string_view& line)
+    while (nPos < text.size())
     {
-        while (m_nPos < m_text.size())
-        {
-            size_t nEnd = m_text.find('\n', m_nPos);
-            if (nEnd == std::string_view::npos)
-                nEnd = m_text.size();
-            line = m_text.substr(m_nPos, nEnd - m_nPos);
-            m_nPos = nEnd + 1;
-            while (!line.empty() && IsLineEndBlank(line.back()))
-                line.remove_suffix(1);
-            if (!line.empty() && line != ENTRY_HEADER_LINE)
-                return true;
-        }
-        return false;
+        size_t nEnd = text.find('\n', nPos);
+        if (nEnd == std::string_view::npos)
+            nEnd = text.size();
+        line = text.substr(nPos, nEnd - nPos);
+        nPos = nEnd + 1;
+        while (!line.empty() && IsLineEndBlank(line.back()))
+            line.remove_suffix(1);
+        if (!line.empty() && line != ENTRY_HEADER_LINE)
+            return true;
     }
-
-private:
-    std::string_view m_text;
-    size_t m_nPos = 0;
-};
+    return false;
+}
 
 bool SameLine(std::string_view fileLine, std::string_view savedLine)
 {
@@ -64,23 +54,32 @@ bool SameLine(std::string_view fileLine, std::string_view savedLine)
 }
 }  // namespace
 
+CLossyLoadCheck::CLossyLoadCheck(std::string_view fileBytes) : m_file(TextOf(fileBytes))
+{
+    NextFileLine();
+}
+
+void CLossyLoadCheck::NextFileLine()
+{
+    m_bFileLinePending = NextLine(m_file, m_nFilePos, m_fileLine);
+}
+
+// Matching each file line to the earliest saved line that fits leaves the most saved lines for the
+// lines after it, so a greedy walk finds an order-keeping match whenever one exists.
+void CLossyLoadCheck::AddSaved(std::string_view savedLines)
+{
+    size_t nPos = 0;
+    std::string_view savedLine;
+    while (m_bFileLinePending && NextLine(savedLines, nPos, savedLine))
+        if (SameLine(m_fileLine, savedLine))
+            NextFileLine();
+}
+
 bool IsLossyLoad(const std::string& strFileBytes, const std::string& strSavedBytes)
 {
     if (strFileBytes == strSavedBytes)
         return false;
-    CLineWalker file(strFileBytes);
-    CLineWalker saved(strSavedBytes);
-    std::string_view fileLine;
-    std::string_view savedLine;
-    // Matching each file line to the earliest saved line that fits leaves the most saved lines for
-    // the lines after it, so a greedy walk finds an order-keeping match whenever one exists.
-    while (file.Next(fileLine))
-    {
-        do
-        {
-            if (!saved.Next(savedLine))
-                return true;
-        } while (!SameLine(fileLine, savedLine));
-    }
-    return false;
+    CLossyLoadCheck check(strFileBytes);
+    check.AddSaved(TextOf(strSavedBytes));
+    return check.IsLossy();
 }

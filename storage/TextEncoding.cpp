@@ -2,6 +2,7 @@
 #include "storage/TextEncoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -85,8 +86,20 @@ size_t Utf8SequenceLength(const std::string& strBytes, size_t nPos)
 
 bool IsValidUtf8(const std::string& strBytes)
 {
-    for (size_t i = 0; i < strBytes.size();)
+    const size_t nSize = strBytes.size();
+    for (size_t i = 0; i < nSize;)
     {
+        // Most of a log is ASCII: eight bytes without a high bit are passed at once.
+        uint64_t nWord = 0;
+        if (i + sizeof nWord <= nSize)
+        {
+            std::memcpy(&nWord, strBytes.data() + i, sizeof nWord);
+            if ((nWord & 0x8080808080808080ULL) == 0)
+            {
+                i += sizeof nWord;
+                continue;
+            }
+        }
         const size_t nLength = Utf8SequenceLength(strBytes, i);
         if (nLength == 0)
             return false;

@@ -149,6 +149,37 @@ bool CTextFile::FillBuffer()
     }
 }
 
+void CTextFile::ReadRestIntoCopy()
+{
+    // What is still buffered was copied when it was read; the rest goes straight into the room
+    // that the open reserved for the whole file, and through the buffer only beyond it.
+    std::string& strCopy = *m_pCopy;
+    for (;;)
+    {
+        const size_t nHeld = strCopy.size();
+        const size_t nRoom = strCopy.capacity() - nHeld;
+        ssize_t nRead;
+        if (nRoom > 0)
+        {
+            strCopy.resize(nHeld + nRoom);
+            nRead = read(m_nFd, &strCopy[nHeld], nRoom);
+            strCopy.resize(nHeld + (nRead > 0 ? static_cast<size_t>(nRead) : 0));
+        }
+        else
+        {
+            nRead = read(m_nFd, m_buffer.data(), m_buffer.size());
+            if (nRead > 0)
+                strCopy.append(m_buffer.data(), static_cast<size_t>(nRead));
+        }
+        if (nRead > 0 || (nRead < 0 && errno == EINTR))
+            continue;
+        if (nRead < 0)
+            m_bFailed = true;
+        m_bAtEnd = true;
+        return;
+    }
+}
+
 bool CTextFile::ReadChar(char& c)
 {
     if (m_eMode != EMode::Reading || m_bAtEnd)
@@ -227,9 +258,8 @@ bool CTextFile::Close()
         return true;
     case EMode::Reading:
         // The copy wants the bytes after the end of the text as well.
-        while (m_pCopy && !m_bFailed && FillBuffer())
-        {
-        }
+        if (m_pCopy && !m_bFailed)
+            ReadRestIntoCopy();
         bOk = !m_bFailed;
         CurrentFileOps().pfnClose(m_nFd);
         break;

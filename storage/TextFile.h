@@ -44,6 +44,7 @@ private:
     enum class EMode { Closed, Reading, Writing, Replacing };
 
     bool FillBuffer();
+    void ReadRestIntoCopy();
     bool FlushBuffer();
     void Reset();
 

@@ -136,6 +136,17 @@ TEST(LossyLoad, TheFormatsOwnNormalisationsAreNoLoss)
     {
         SCOPED_TRACE(c.pszName);
         EXPECT_EQ(IsLossyLoad(c.strFile, FormatEntryTable(ParseEntryTable(c.strFile))), c.bLossy);
+        // The same with the save arriving record by record, as the loader makes it.
+        CLossyLoadCheck check(c.strFile);
+        std::string strRecord;
+        bool bFirst = true;
+        ParseEntryBytes(c.strFile, [&](EntryRow&& row) {
+            strRecord.clear();
+            AppendEntryRecord(strRecord, row, bFirst);
+            bFirst = false;
+            check.AddSaved(strRecord);
+        });
+        EXPECT_EQ(check.IsLossy(), c.bLossy);
     }
 }
 
