@@ -23,7 +23,13 @@ std::vector<EntryRow> MakeLog(int nRows)
         const size_t nLength = i % 97 == 0 ? 200 : 10 + random() % 71;  // some long ones
         while (row.strDescription.size() < nLength)
             row.strDescription += std::string(kWords[random() % std::size(kWords)]) + " ";
-        row.strDescription.resize(nLength);
+        // Cut before a character, never inside one: the tool writes whole UTF-8, and a cut sequence
+        // would make every load of the log a lossy one.
+        size_t nCut = nLength;
+        while (nCut > 0 && nCut < row.strDescription.size() &&
+               (static_cast<unsigned char>(row.strDescription[nCut]) & 0xC0) == 0x80)
+            --nCut;
+        row.strDescription.resize(nCut);
         while (!row.strDescription.empty() && row.strDescription.back() == ' ')
             row.strDescription.back() = 'x';
         char szDate[16];
