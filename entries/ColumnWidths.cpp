@@ -50,21 +50,12 @@ int CColumnWidths::MeasureText(const std::string& strText)
         return 0;
     // Dates and overtimes repeat across the log and their widths lie too close together for the
     // bounds to tell them apart: short texts are measured once each.
-    const bool bShort = strText.size() <= kShortText;
-    if (bShort)
-    {
-        const auto it = m_shortWidths.find(strText);
-        if (it != m_shortWidths.end())
-            return it->second;
-    }
+    const int nKept = m_shortWidths.Find(strText);
+    if (nKept >= 0)
+        return nKept;
     ++m_nMeasureCount;
     const int nWidth = m_measure(strText);
-    if (bShort)
-    {
-        if (m_shortWidths.size() >= kShortTextsKept)
-            m_shortWidths.clear();
-        m_shortWidths.emplace(strText, nWidth);
-    }
+    m_shortWidths.Keep(strText, nWidth);
     return nWidth;
 }
 
@@ -138,11 +129,15 @@ void CColumnWidths::Consider(const std::string& strText)
 
 void CColumnWidths::Add(const std::string& strText)
 {
-    Consider(strText);
+    if (!m_bCountStale)
+        Consider(strText);
 }
 
 void CColumnWidths::Remove(const std::string& strText)
 {
+    // The next answer visits every text anyway.
+    if (m_bCountStale)
+        return;
     // The same decisions as Consider made for this text: its bounds and the limit have not changed.
     int nLower = 0;
     const int nBound = Bound(strText, &nLower);
@@ -164,6 +159,12 @@ void CColumnWidths::SetLimit(int nLimit)
         return;
     m_nLimit = nLimit;
     m_nBeyondLimit = 0;
+    m_bStale = true;
+    m_bCountStale = true;
+}
+
+void CColumnWidths::Invalidate()
+{
     m_bStale = true;
     m_bCountStale = true;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "entries/ShortTextWidths.h"
+
 // Measuring a text through the toolkit costs microseconds, so measuring every cell after every change
 // would make a long log slow, and keeping a copy of every text would double the log in memory. Each
 // text gets a cheap upper bound on its width (the sum of its characters' widths, with slack for
@@ -30,6 +32,9 @@ public:
     int Widest();
     // Texts at least this wide need not be measured; a new limit visits the texts again.
     void SetLimit(int nLimit);
+    // Many texts are about to come and go at once: they are visited once when the widest is next
+    // asked for, instead of one by one.
+    void Invalidate();
 
     // How many texts went through the measure so far: for tests and benchmarks.
     long GetMeasureCount() const { return m_nMeasureCount; }
@@ -51,8 +56,6 @@ private:
     bool m_bCountStale = false;  // nor how many texts reach the limit: the limit changed
     int m_asciiWidths[128];
     std::unordered_map<unsigned, int> m_charWidths;
-    static constexpr size_t kShortText = 24;           // bytes
-    static constexpr size_t kShortTextsKept = 1 << 16;  // a bound on the memory the widths take
-    std::unordered_map<std::string, int> m_shortWidths;
+    CShortTextWidths m_shortWidths;
     long m_nMeasureCount = 0;
 };

@@ -33,8 +33,8 @@ CEntryTable::CEntryTable()
         m_widths[nColumn] = std::make_unique<CColumnWidths>(
             [this](const std::string& strText) { return MeasureCell(strText); },
             [this, nColumn](const std::function<void(const std::string&)>& visit) {
-                for (const auto& pRow : m_rows)
-                    ForListText(Cell(*pRow, nColumn), visit);
+                for (const EntryRow& row : m_rows)
+                    ForListText(Cell(row, nColumn), visit);
             });
 }
 
@@ -83,33 +83,77 @@ size_t CEntryTable::HashRow(const EntryRow& row)
     return nHash * 31 + hash(row.strOvertime);
 }
 
+void CEntryTable::InvalidateWidths()
+{
+    for (auto& pWidths : m_widths)
+        pWidths->Invalidate();
+}
+
 void CEntryTable::AddRow(const EntryRow& row)
 {
+    // Rows that come in a batch are measured together when the batch ends.
+    if (m_nSuspended > 0)
+        InvalidateWidths();
     for (int nColumn = 0; nColumn < COLUMN_COUNT; ++nColumn)
         ForListText(Cell(row, nColumn), [&](const std::string& strShown) { m_widths[nColumn]->Add(strShown); });
-    m_rowHashes.insert(HashRow(row));
+    AddRowHash(row);
     m_total.Add(row.strOvertime);
 }
 
 void CEntryTable::RemoveRow(const EntryRow& row)
 {
+    if (m_nSuspended > 0)
+        InvalidateWidths();
     for (int nColumn = 0; nColumn < COLUMN_COUNT; ++nColumn)
         ForListText(Cell(row, nColumn), [&](const std::string& strShown) { m_widths[nColumn]->Remove(strShown); });
     RemoveRowHash(row);
     m_total.Remove(row.strOvertime);
 }
 
+void CEntryTable::AddRowHash(const EntryRow& row)
+{
+    if (!KeepsRowHashes())
+        return;
+    const size_t nHash = HashRow(row);
+    m_rowHashes.insert(std::upper_bound(m_rowHashes.begin(), m_rowHashes.end(), nHash), nHash);
+}
+
 void CEntryTable::RemoveRowHash(const EntryRow& row)
 {
-    m_rowHashes.erase(m_rowHashes.find(HashRow(row)));
+    if (!KeepsRowHashes())
+        return;
+    const auto it = std::lower_bound(m_rowHashes.begin(), m_rowHashes.end(), HashRow(row));
+    if (it != m_rowHashes.end())
+        m_rowHashes.erase(it);
+}
+
+bool CEntryTable::KeepsRowHashes()
+{
+    // Rows that come and go in a batch (a log read in, a merge) would each move the sorted hashes:
+    // the hashes are made again at the next test instead.
+    if (m_bRowHashesMade && m_nSuspended > 0)
+    {
+        m_bRowHashesMade = false;
+        m_rowHashes = std::vector<size_t>();
+    }
+    return m_bRowHashesMade;
 }
 
 bool CEntryTable::ContainsRow(const EntryRow& row) const
 {
-    if (m_rowHashes.count(HashRow(row)) == 0)
+    if (!m_bRowHashesMade)
+    {
+        m_rowHashes.clear();
+        m_rowHashes.reserve(m_rows.size());
+        for (const EntryRow& held : m_rows)
+            m_rowHashes.push_back(HashRow(held));
+        std::sort(m_rowHashes.begin(), m_rowHashes.end());
+        m_bRowHashesMade = true;
+    }
+    if (!std::binary_search(m_rowHashes.begin(), m_rowHashes.end(), HashRow(row)))
         return false;
-    for (const auto& pRow : m_rows)
-        if (*pRow == row)
+    for (const EntryRow& held : m_rows)
+        if (held == row)
             return true;
     return false;
 }
@@ -120,8 +164,8 @@ int32_t CEntryTable::GetTotalMinutes() const
         return m_total.Total();
     // Only with totals near the 32-bit limit does the order of the saturating sum matter.
     int32_t nTotal = 0;
-    for (const auto& pRow : m_rows)
-        nTotal = AddMinutes(nTotal, ParseDuration(pRow->strOvertime));
+    for (const EntryRow& row : m_rows)
+        nTotal = AddMinutes(nTotal, ParseDuration(row.strOvertime));
     return nTotal;
 }
 
@@ -159,11 +203,10 @@ void CEntryTable::InsertRow(int nRow, EntryRow row)
 {
     nRow = std::clamp(nRow, 0, GetRowCount());
     AddRow(row);
-    auto pRow = std::make_unique<EntryRow>(std::move(row));
     if (nRow == 0)
-        m_rows.push_front(std::move(pRow));
+        m_rows.push_front(std::move(row));
     else
-        m_rows.insert(m_rows.begin() + nRow, std::move(pRow));
+        m_rows.insert(m_rows.begin() + nRow, std::move(row));
     if (m_pList)
         m_pList->RowInserted(nRow, m_nSuspended > 0);
     Changed();
@@ -173,7 +216,7 @@ void CEntryTable::SetCellText(int nRow, int nColumn, const std::string& strText)
 {
     if (!HasRow(nRow) || nColumn < 0 || nColumn >= COLUMN_COUNT)
         return;
-    EntryRow& row = *m_rows[static_cast<size_t>(nRow)];
+    EntryRow& row = m_rows[static_cast<size_t>(nRow)];
     std::string& strCell = Cell(row, nColumn);
     RemoveRowHash(row);
     ForListText(strCell, [&](const std::string& strShown) { m_widths[nColumn]->Remove(strShown); });
@@ -183,7 +226,7 @@ void CEntryTable::SetCellText(int nRow, int nColumn, const std::string& strText)
     ForListText(strCell, [&](const std::string& strShown) { m_widths[nColumn]->Add(strShown); });
     if (nColumn == 2)
         m_total.Add(strCell);
-    m_rowHashes.insert(HashRow(row));
+    AddRowHash(row);
     if (m_pList)
         m_pList->RowChanged(nRow, m_nSuspended > 0);
     Changed();
@@ -193,14 +236,14 @@ const std::string& CEntryTable::GetCellText(int nRow, int nColumn) const
 {
     if (!HasRow(nRow) || nColumn < 0 || nColumn >= COLUMN_COUNT)
         return kNoText;
-    return Cell(*m_rows[static_cast<size_t>(nRow)], nColumn);
+    return Cell(m_rows[static_cast<size_t>(nRow)], nColumn);
 }
 
 void CEntryTable::DeleteRow(int nRow)
 {
     if (!HasRow(nRow))
         return;
-    RemoveRow(*m_rows[static_cast<size_t>(nRow)]);
+    RemoveRow(m_rows[static_cast<size_t>(nRow)]);
     m_rows.erase(m_rows.begin() + nRow);
     if (m_pList)
         m_pList->RowDeleted(nRow, m_nSuspended > 0);

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 class CEntryListCtrl;
 class wxSizeEvent;
@@ -45,7 +45,7 @@ public:
     void ResumeRedraw();
 
     // Whole rows, for the data file and the report.
-    const EntryRow& GetRow(int nRow) const { return *m_rows[static_cast<size_t>(nRow)]; }
+    const EntryRow& GetRow(int nRow) const { return m_rows[static_cast<size_t>(nRow)]; }
     void InsertTopRow(EntryRow row);
     // Inserts at any place (an index beyond the rows appends); the rows from there on move down.
     void InsertRow(int nRow, EntryRow row);
@@ -60,8 +60,11 @@ public:
 private:
     static std::string& Cell(EntryRow& row, int nColumn);
     static const std::string& Cell(const EntryRow& row, int nColumn);
+    void InvalidateWidths();
     void AddRow(const EntryRow& row);
     void RemoveRow(const EntryRow& row);
+    bool KeepsRowHashes();
+    void AddRowHash(const EntryRow& row);
     void RemoveRowHash(const EntryRow& row);
     static size_t HashRow(const EntryRow& row);
     int MeasureCell(const std::string& strText) const;
@@ -69,11 +72,14 @@ private:
     void OnListSize(wxSizeEvent& event);
 
     CEntryListCtrl* m_pList = nullptr;
-    // Rows are held by pointer, so a deletion in the middle moves pointers, not texts.
-    std::deque<std::unique_ptr<EntryRow>> m_rows;
+    // A row's texts stay where they are when rows around it come and go: moving a row moves the
+    // texts' pointers, not the texts.
+    std::deque<EntryRow> m_rows;
     std::unique_ptr<CColumnWidths> m_widths[COLUMN_COUNT];
-    // Hashes of the rows, so the duplicate test of Add need not visit every row.
-    std::unordered_multiset<size_t> m_rowHashes;
+    // The rows' hashes, sorted, so the duplicate test of Add need not visit every row. Made at the
+    // first test, not while a log is read in, and kept up to date from then on.
+    mutable std::vector<size_t> m_rowHashes;
+    mutable bool m_bRowHashesMade = false;
     CDurationTotal m_total;
     std::function<void()> m_onChange;
     int m_nSuspended = 0;

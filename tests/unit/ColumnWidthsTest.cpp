@@ -40,6 +40,7 @@ public:
     }
     int Widest() { return m_widths.Widest(); }
     void SetLimit(int nLimit) { m_widths.SetLimit(nLimit); }
+    void Invalidate() { m_widths.Invalidate(); }
     long GetMeasureCount() const { return m_widths.GetMeasureCount(); }
 
 private:
@@ -131,4 +132,29 @@ TEST(ColumnWidthsTest, RepeatedShortTextsAreMeasuredOnce)
         column.Add("2026-12-" + std::to_string(10 + i % 3));  // widths too close for the bounds
     EXPECT_EQ(column.Widest(), 100);
     EXPECT_LT(column.GetMeasureCount(), 20);
+}
+
+// A batch (a log read in, a merge) is measured once at its end, and comes to the same widths as
+// the same texts added and removed one by one.
+TEST(ColumnWidthsTest, ABatchIsMeasuredWhenItEnds)
+{
+    const std::vector<std::string> texts = {"AVAV", std::string(33, 'a'), "short", std::string(40, 'a'), "x"};
+    CColumn single;
+    CColumn batch;
+    batch.Widest();
+    batch.Invalidate();
+    for (const std::string& strText : texts)
+    {
+        single.Add(strText);
+        batch.Add(strText);
+    }
+    batch.Remove(std::string(40, 'a'));
+    single.Remove(std::string(40, 'a'));
+    EXPECT_EQ(batch.GetMeasureCount(), 0);
+    EXPECT_EQ(batch.Widest(), single.Widest());
+    EXPECT_EQ(batch.Widest(), 330);
+    // After the batch, texts are followed one by one again.
+    batch.Add(std::string(50, 'b'));
+    batch.Remove(std::string(33, 'a'));
+    EXPECT_EQ(batch.Widest(), 500);
 }
