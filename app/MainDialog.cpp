@@ -103,6 +103,9 @@ CMainDialog::~CMainDialog()
 
 int CMainDialog::DoModal()
 {
+    // The toolkit would send the opening step only once the window is mapped, so with a long log
+    // the window would stand empty and unpainted while the log is read: it is read first.
+    InitDialog();
     const int nResult = CToolkit::RunModal(*this);
     Hide();
     OnDestroy();
@@ -166,6 +169,9 @@ void CMainDialog::ReverseRows()
 
 void CMainDialog::OnInitDialogEvent(wxInitDialogEvent&)
 {
+    if (m_bOpened)
+        return;
+    m_bOpened = true;
     OnInitDialog();
 }
 

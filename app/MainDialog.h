@@ -127,6 +127,7 @@ private:
     wxComboBox* m_pOvertime = nullptr;
     wxStaticText* m_pStatusLine = nullptr;
     bool m_bDestroyed = false;
+    bool m_bOpened = false;  // the opening step has run; showing the window again does not repeat it
     bool m_bToldInPlace = false;
     bool m_bEndingOnSignal = false;
     bool m_bLastSaveFailed = false;
