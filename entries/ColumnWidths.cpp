@@ -39,7 +39,12 @@ unsigned NextCodePoint(const std::string& s, size_t& i)
 }  // namespace
 
 CColumnWidths::CColumnWidths(Measure measure, Enumerate enumerate)
-    : m_measure(std::move(measure)), m_enumerate(std::move(enumerate))
+    : m_measure(std::move(measure)),
+      m_enumerate(std::move(enumerate)),
+      m_digitShapes([this](const std::string& strText) {
+          ++m_nMeasureCount;
+          return m_measure(strText);
+      })
 {
     std::fill(std::begin(m_asciiWidths), std::end(m_asciiWidths), -1);
 }
@@ -50,12 +55,20 @@ int CColumnWidths::MeasureText(const std::string& strText)
         return 0;
     // Dates and overtimes repeat across the log and their widths lie too close together for the
     // bounds to tell them apart: short texts are measured once each.
-    const int nKept = m_shortWidths.Find(strText);
+    // A date stands for every date of its shape when the font's digits are interchangeable.
+    const bool bByShape = CShortTextWidths::IsShort(strText) && m_digitShapes.StandsForItsShape(strText);
+    std::string strShape;
+    if (bByShape)
+        strShape = CDigitShapes::ShapeOf(strText);
+    const std::string& strKey = bByShape ? strShape : strText;
+    const int nKept = m_shortWidths.Find(strKey);
     if (nKept >= 0)
         return nKept;
     ++m_nMeasureCount;
     const int nWidth = m_measure(strText);
-    m_shortWidths.Keep(strText, nWidth);
+    if (!bByShape)
+        m_digitShapes.NoteMeasured(strText);
+    m_shortWidths.Keep(strKey, nWidth);
     return nWidth;
 }
 

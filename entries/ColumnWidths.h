@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "entries/DigitShapes.h"
 #include "entries/ShortTextWidths.h"
 
 // Measuring a text through the toolkit costs microseconds, so measuring every cell after every change
@@ -56,6 +57,7 @@ private:
     bool m_bCountStale = false;  // nor how many texts reach the limit: the limit changed
     int m_asciiWidths[128];
     std::unordered_map<unsigned, int> m_charWidths;
-    CShortTextWidths m_shortWidths;
     long m_nMeasureCount = 0;
+    CShortTextWidths m_shortWidths;
+    CDigitShapes m_digitShapes;
 };

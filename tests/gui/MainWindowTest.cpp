@@ -11,6 +11,9 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <sys/stat.h>
 
 namespace
@@ -270,6 +273,37 @@ TEST_F(MainWindowTest, ColumnsFitTheirWidestTextAndTheLastReachesTheEdge)
     table.DeleteRow(0);
     table.AutosizeColumns();
     EXPECT_TRUE(WaitFor([&] { return width(0) == nTitle0 && reachesTheEdge(); })) << widths();
+}
+
+// Thousands of distinct dates in the desktop's real font, in a batch as a log is read in: the Date
+// column is exactly as wide as the widest of them, however few of them were measured one by one.
+TEST_F(MainWindowTest, ThousandsOfDatesGetTheWidthOfTheWidest)
+{
+    CMainDialog& dialog = OpenMain();
+    CEntryTable& table = dialog.m_listEntries;
+    CEntryListCtrl* pList = table.GetListCtrl();
+    int nWidest = 0;
+    table.SuspendRedraw();
+    for (int i = 0; i < 3000; ++i)
+    {
+        char szDate[32];
+        const int nYear = 1990 + i % 37;
+        const int nMonth = 1 + i / 37 % 12;
+        const int nDay = 1 + i % 28;
+        if (i % 3 == 0)
+            std::snprintf(szDate, sizeof szDate, "%d-%02d-%02d", nYear, nMonth, nDay);
+        else if (i % 3 == 1)
+            std::snprintf(szDate, sizeof szDate, "%02d.%02d.%d", nDay, nMonth, nYear);
+        else
+            std::snprintf(szDate, sizeof szDate, "%d/%d/%d", nMonth, nDay, nYear);
+        table.InsertTopRow(EntryRow{"entry " + std::to_string(i), szDate, "1:30"});
+        nWidest = std::max(nWidest, pList->GetTextExtent(wxString::FromUTF8(szDate)).GetWidth());
+    }
+    table.AutosizeColumns();
+    table.ResumeRedraw();
+    const int nExpected = std::max(nWidest + pList->GetCellMargin(), pList->GetTitleWidth(1));
+    EXPECT_TRUE(WaitFor([&] { return pList->GetColumnWidth(1) == nExpected; }))
+        << pList->GetColumnWidth(1) << " for " << nExpected;
 }
 
 TEST_F(MainWindowTest, ClosingPathsEndTheRunAndSaveTheSameTable)

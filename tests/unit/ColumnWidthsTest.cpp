@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -157,4 +160,52 @@ TEST(ColumnWidthsTest, ABatchIsMeasuredWhenItEnds)
     batch.Add(std::string(50, 'b'));
     batch.Remove(std::string(33, 'a'));
     EXPECT_EQ(batch.Widest(), 500);
+}
+
+// Thousands of distinct dates: where the font's digits are interchangeable one measure stands for
+// all dates of a shape; where a digit is narrower, or kerns against its neighbour, every date is
+// measured as it is. The widest is exact either way.
+TEST(ColumnWidthsTest, DatesOfOneShapeAreMeasuredOnceWhereTheFontAllows)
+{
+    struct SFont
+    {
+        const char* pszName;
+        CColumnWidths::Measure measure;
+        bool bFewMeasures;
+    };
+    const std::vector<SFont> fonts = {
+        {"tabular digits", FakeMeasure, true},
+        {"a narrow 1", [](const std::string& s) {
+             return FakeMeasure(s) - 3 * static_cast<int>(std::count(s.begin(), s.end(), '1'));
+         }, false},
+        {"-7 kerns wider", [](const std::string& s) {
+             return FakeMeasure(s) + (s.find("-7") != std::string::npos ? 3 : 0);
+         }, false},
+    };
+    std::vector<std::string> dates;
+    for (int nYear = 2000; nYear < 2027; ++nYear)
+        for (int nMonth = 1; nMonth <= 12; ++nMonth)
+            for (int nDay = 1; nDay <= 28; nDay += 3)
+            {
+                char szDate[16];
+                std::snprintf(szDate, sizeof szDate, "%d-%02d-%02d", nYear, nMonth, nDay);
+                dates.push_back(szDate);
+            }
+    dates.push_back("1:30");
+    for (const SFont& font : fonts)
+    {
+        SCOPED_TRACE(font.pszName);
+        CColumn column(font.measure);
+        int nExact = 0;
+        for (const std::string& strDate : dates)
+        {
+            column.Add(strDate);
+            nExact = std::max(nExact, font.measure(strDate));
+        }
+        EXPECT_EQ(column.Widest(), nExact);
+        if (font.bFewMeasures)
+            EXPECT_LT(column.GetMeasureCount(), 600);
+        else
+            EXPECT_GT(column.GetMeasureCount(), static_cast<long>(dates.size()));
+    }
 }
