@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <cstdint>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,18 @@ int OpenRegular(const std::string& strName, int nFlags)
     if (nFl >= 0)
         fcntl(nFd, F_SETFL, nFl & ~O_NONBLOCK);
     return nFd;
+}
+// A large file's room is taken from the system in one step rather than a page fault at a time,
+// which is most of what reading a large log costs. Only a hint: where it is refused, nothing changes.
+void PrefaultRoom(std::string& strRoom)
+{
+    const size_t nPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t nFrom = reinterpret_cast<uintptr_t>(strRoom.data()) + strRoom.size();
+    const uintptr_t nTo = reinterpret_cast<uintptr_t>(strRoom.data()) + strRoom.capacity();
+    const uintptr_t nFirst = (nFrom + nPage - 1) / nPage * nPage;
+    const uintptr_t nLast = nTo / nPage * nPage;
+    if (nLast > nFirst + 16 * nPage)
+        madvise(reinterpret_cast<void*>(nFirst), nLast - nFirst, MADV_POPULATE_WRITE);
 }
 }  // namespace
 
@@ -124,7 +138,10 @@ void CTextFile::CopyBytesTo(std::string* pBytes)
     m_pCopy = pBytes;
     struct stat st;
     if (m_pCopy && m_eMode == EMode::Reading && fstat(m_nFd, &st) == 0 && st.st_size > 0)
+    {
         m_pCopy->reserve(m_pCopy->size() + static_cast<size_t>(st.st_size));
+        PrefaultRoom(*m_pCopy);
+    }
 }
 
 bool CTextFile::FillBuffer()
