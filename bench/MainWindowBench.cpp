@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,20 @@ namespace
 {
 std::string g_strRoot;
 
-// A folder per size with its data file and the shipped templates.
+// A folder per size with its data file and the shipped templates, written afresh once per run: a
+// folder left by an earlier run may hold what an older generator made.
 std::string FolderFor(int nRows)
 {
+    static std::set<int> s_prepared;
     const std::string strDir = g_strRoot + "/log" + std::to_string(nRows);
-    if (!std::filesystem::exists(strDir))
+    if (s_prepared.insert(nRows).second)
     {
         std::filesystem::create_directories(strDir);
-        std::ofstream(strDir + "/kvl.dat", std::ios::binary) << FormatEntryTable(MakeLog(nRows));
+        std::ofstream(strDir + "/kvl.dat", std::ios::binary | std::ios::trunc) << FormatEntryTable(MakeLog(nRows));
         for (const char* pszTemplate : {"ReportOutside.htm", "ReportInside.htm"})
             std::filesystem::copy_file(std::string(VANTRELL_TEMPLATES_DIR) + "/" + pszTemplate,
-                                       strDir + "/" + pszTemplate);
+                                       strDir + "/" + pszTemplate,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
     return strDir;
 }

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The tool as a person starts it: a fresh process in a folder holding the log, until its window is
-# mapped; until it has answered a first key (Esc pressed as soon as the window maps, until the process
-# has ended: the toolkit maps the window before the log is read into it, so the map alone says little);
-# Esc once the log is in, until the process has ended; and the peak memory with the log open. Each
+# mapped (the log is read in before the map); until it has answered a first key (Esc pressed as soon
+# as the window maps, until the process has ended); Esc once the log is in, until the process has
+# ended; and the peak memory with the log open. Each
 # figure is the median of REPS runs, for an empty log and for 100,000 entries, beside the floor: a
 # plain program that reads the same file and splits it into rows of three texts.
 # Usage: whole-process.sh <build folder> [reps]   (inside an X server; starts openbox when it is there)
