@@ -122,8 +122,9 @@ void CEntryTable::RemoveRowHash(const EntryRow& row)
 {
     if (!KeepsRowHashes())
         return;
-    const auto it = std::lower_bound(m_rowHashes.begin(), m_rowHashes.end(), HashRow(row));
-    if (it != m_rowHashes.end())
+    const size_t nHash = HashRow(row);
+    const auto it = std::lower_bound(m_rowHashes.begin(), m_rowHashes.end(), nHash);
+    if (it != m_rowHashes.end() && *it == nHash)
         m_rowHashes.erase(it);
 }
 

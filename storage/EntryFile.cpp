@@ -32,6 +32,56 @@ long long Nanoseconds(const timespec& time)
     return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
 }
 
+// The save of the rows as the loader hands them on (oldest first), held against the file's bytes:
+// while it repeats them nothing more is kept; from the first difference on it is kept, and matched
+// line by line to tell whether the load passed anything over. The file's bytes must outlive it.
+class CLoadedTableBytes
+{
+public:
+    explicit CLoadedTableBytes(const std::string& strFileBytes) : m_file(strFileBytes), m_lossCheck(strFileBytes) {}
+
+    void Add(const EntryRow& row)
+    {
+        m_strRecord.clear();
+        AppendEntryRecord(m_strRecord, row, m_bFirst);
+        m_bFirst = false;
+        if (!m_bDiffer && m_file.compare(m_nSame, m_strRecord.size(), m_strRecord) == 0)
+        {
+            m_nSame += m_strRecord.size();
+            return;
+        }
+        if (!m_bDiffer)
+            BeginToDiffer();
+        m_strTable += m_strRecord;
+        m_lossCheck.AddSaved(m_strRecord);
+    }
+    // After the last row: a save shorter than the file differs too.
+    void Finish()
+    {
+        if (!m_bDiffer && m_nSame != m_file.size())
+            BeginToDiffer();
+    }
+    bool Differ() const { return m_bDiffer; }
+    bool IsLossy() const { return m_bDiffer && m_lossCheck.IsLossy(); }
+    std::string Take() { return std::move(m_strTable); }
+
+private:
+    void BeginToDiffer()
+    {
+        m_bDiffer = true;
+        m_strTable.assign(m_file, 0, m_nSame);
+        m_lossCheck.AddSaved(m_strTable);
+    }
+
+    const std::string& m_file;
+    CLossyLoadCheck m_lossCheck;
+    std::string m_strRecord;
+    std::string m_strTable;  // the save so far, once it differs
+    size_t m_nSame = 0;      // bytes of the file that the save so far repeats
+    bool m_bFirst = true;
+    bool m_bDiffer = false;
+};
+
 bool IsSettled(const FileStamp& stamp, const timespec& takenAt)
 {
     const long long nLatest = std::max(Nanoseconds(stamp.ctime), Nanoseconds(stamp.mtime));
@@ -63,43 +113,18 @@ bool CEntryFile::Load(const std::function<void(EntryRow&&)>& onRow)
     std::string strDiskBytes;
     file.CopyBytesTo(&strDiskBytes);
     const bool bReadWhole = file.Close();
-    // The save of the rows as they arrive (oldest first) is held against the file's bytes: while
-    // it repeats them nothing more is kept; from the first difference on it is kept, and matched
-    // line by line to tell whether the load lost anything.
-    size_t nSame = 0;
-    bool bDiffer = false;
-    bool bFirst = true;
-    std::string strRecord;
-    std::string strTableBytes;
-    CLossyLoadCheck lossCheck(strDiskBytes);
-    auto differ = [&]() {
-        bDiffer = true;
-        strTableBytes.assign(strDiskBytes, 0, nSame);
-        lossCheck.AddSaved(strTableBytes);
-    };
+    CLoadedTableBytes tableBytes(strDiskBytes);
     ParseEntryBytes(strDiskBytes, [&](EntryRow&& row) {
-        strRecord.clear();
-        AppendEntryRecord(strRecord, row, bFirst);
-        bFirst = false;
-        if (!bDiffer && strDiskBytes.compare(nSame, strRecord.size(), strRecord) == 0)
-            nSame += strRecord.size();
-        else
-        {
-            if (!bDiffer)
-                differ();
-            strTableBytes += strRecord;
-            lossCheck.AddSaved(strRecord);
-        }
+        tableBytes.Add(row);
         onRow(std::move(row));
     });
-    if (!bDiffer && nSame != strDiskBytes.size())
-        differ();
-    const bool bLossy = bDiffer && lossCheck.IsLossy();
+    tableBytes.Finish();
+    const bool bLossy = tableBytes.IsLossy();
     RememberDisk(std::move(strDiskBytes), stamp, takenAt);
-    if (bDiffer)
+    if (tableBytes.Differ())
     {
         m_bTableBytesDiffer = true;
-        m_strTableBytes = std::move(strTableBytes);
+        m_strTableBytes = tableBytes.Take();
     }
     m_bUnreadPending = bLossy || !bReadWhole;
     return true;
