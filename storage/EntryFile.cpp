@@ -220,23 +220,27 @@ bool CEntryFile::KeepUnreadCopy()
 
 // The former file as it stands, so that the run before this one can still be recovered; the copy
 // is no more open to others than the file it keeps. False only when a backup was due and failed.
-bool CEntryFile::KeepBackup()
+bool CEntryFile::KeepBackup(const std::string* pOnDisk)
 {
     ReplaceTarget target;
     // A data file that cannot be replaced fails the save itself; no backup is missing then.
     if (!ResolveReplaceTarget(m_strFileName, target) || !target.bExists)
         return true;
     std::string strFormer;
-    switch (ReadFileBytes(target.strPath, strFormer))
+    if (!pOnDisk)
     {
-    case EReadResult::Missing:
-        return true;
-    case EReadResult::Failed:
-        return false;
-    case EReadResult::Read:
-        break;
+        switch (ReadFileBytes(target.strPath, strFormer))
+        {
+        case EReadResult::Missing:
+            return true;
+        case EReadResult::Failed:
+            return false;
+        case EReadResult::Read:
+            break;
+        }
+        pOnDisk = &strFormer;
     }
-    return strFormer.empty() || ReplaceFileContents(GetBackupName(), strFormer, &target);
+    return pOnDisk->empty() || ReplaceFileContents(GetBackupName(), *pOnDisk, &target);
 }
 
 bool CEntryFile::Save(size_t nRows, const std::function<const EntryRow&(size_t)>& rowAt,
@@ -244,10 +248,10 @@ bool CEntryFile::Save(size_t nRows, const std::function<const EntryRow&(size_t)>
 {
     EntrySaveReport report;
     std::string strText;
+    std::string strNow;
     bool bAsKnown = false;
     if (m_bDiskKnown)
     {
-        std::string strNow;
         switch (LookAtDisk(strNow))
         {
         case EDiskState::Unreadable:
@@ -284,7 +288,9 @@ bool CEntryFile::Save(size_t nRows, const std::function<const EntryRow&(size_t)>
     if (m_bUnreadPending && !KeepUnreadCopy())
         return false;
     // The backup protects the former file; it never stands in the way of saving the table.
-    const bool bBackupKept = m_bReplacedOnce || KeepBackup();
+    // The file was just seen to hold the known bytes, or the other writer's that were merged.
+    const std::string* pOnDisk = bAsKnown ? &m_strDiskBytes : report.bMerged ? &strNow : nullptr;
+    const bool bBackupKept = m_bReplacedOnce || KeepBackup(pOnDisk);
     if (!ReplaceFileContents(m_strFileName, strText, nullptr, &report.bWroteInPlace))
         return false;
     m_bReplacedOnce = true;

@@ -68,7 +68,8 @@ private:
     void RememberDisk(std::string strDiskBytes, const FileStamp& stamp, const timespec& takenAt);
     bool IsUnchanged(const std::string& strText) const;
     bool KeepUnreadCopy();
-    bool KeepBackup();
+    // pOnDisk: the file's bytes when the save has just seen them, so they need no second read.
+    bool KeepBackup(const std::string* pOnDisk);
     // Whether the file still holds m_strDiskBytes; when it does not, strNow gets what it holds.
     EDiskState LookAtDisk(std::string& strNow);
 

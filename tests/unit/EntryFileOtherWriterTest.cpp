@@ -100,6 +100,8 @@ TEST_F(EntryFileOtherWriterTest, ChangesOfAnotherProcessAreMerged)
         EXPECT_EQ(report.merge.cameIn, Table{rowSameSize});
         EXPECT_EQ(report.merge.wentOut, Table{ROW_B});
         EXPECT_EQ(ReadBytes("kvl.dat"), FormatEntryTable(report.merge.rows));
+        // The backup keeps the file as the save found it: the other writer's.
+        EXPECT_EQ(ReadBytes("kvl.dat.bak"), FormatEntryTable({rowSameSize, ROW_A}));
         table = report.merge.rows;
 
         // Another change there, then a Delete here.

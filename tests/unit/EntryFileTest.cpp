@@ -182,6 +182,19 @@ TEST_F(EntryFileTest, OneBackupOfTheFormerFile)
     EXPECT_EQ(ListDir(), (std::vector<std::string>{"kvl.dat", "kvl.dat.bak"}));
 }
 
+// A loaded file is kept byte for byte, not as the table it loaded as (LF line ends, no header).
+TEST_F(EntryFileTest, BackupOfALoadedFileIsItsBytes)
+{
+    const std::string strLoaded = "DESCRIPTION=Backup\nOT=1:30\nDATE=2005-03-01\n";
+    WriteBytes("kvl.dat", strLoaded);
+    CEntryFile file;
+    std::vector<EntryRow> table = LoadTable(file);
+    table.insert(table.begin(), WORKED_TABLE.front());
+    ASSERT_TRUE(SaveTable(file, table));
+    EXPECT_EQ(ReadBytes("kvl.dat.bak"), strLoaded);
+    EXPECT_EQ(ReadBytes("kvl.dat"), FormatEntryTable(table));
+}
+
 TEST_F(EntryFileTest, NoBackupOfAnEmptyOrMissingFile)
 {
     CEntryFile firstRun;
