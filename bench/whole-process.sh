@@ -36,7 +36,13 @@ for size in 0 $rows; do
     mkdir "$work/log$size"
     cp "$here/templates/"*.htm "$work/log$size/"
     [ "$size" -eq 0 ] || "$build/bench/vantrell_make_log" "$size" "$work/log$size/kvl.dat"
+    : > "$work/ref$size"
+    [ "$size" -eq 0 ] || cp "$work/log$size/kvl.dat" "$work/ref$size"
 done
+# A person's log was last written a while before the start: a file written within the last 2 s is
+# compared byte for byte at every save, not trusted by its stamp. Only the Add's runs write it, and
+# each folder waits at least that long between them.
+sleep 2.1
 
 now() { date +%s%N; }
 
@@ -45,11 +51,12 @@ median() {  # of the numbers in a file, one a line
 }
 
 # One run: start, mapped, (the log read in,) peak memory, Esc, ended. Appends milliseconds and kB to
-# the size's files; with "at-once" Esc goes as soon as the window maps and the whole run is timed.
+# the size's files; with "at-once" Esc goes as soon as the window maps and the whole run is timed;
+# with "changed" an entry is typed in and added first: the Add until its save has replaced the file,
+# then the Esc after it until the process has ended.
 run_once() {
     size=$1 mode=${2:-settled}
     dir=$work/log$size
-    cp "$dir/kvl.dat" "$work/kvl.start" 2>/dev/null || rm -f "$work/kvl.start"
     t0=$(now)
     (cd "$dir" && exec "$exe") &
     pid=$!
@@ -60,30 +67,54 @@ run_once() {
         [ -n "$wid" ] || sleep 0.005
     done
     t1=$(now)
-    if [ "$mode" = settled ]; then
+    if [ "$mode" != at-once ]; then
         # Long enough for the log to be read in and the list painted.
         sleep 2
-        sed -n 's/^VmHWM:\s*\([0-9]*\) kB/\1/p' "/proc/$pid/status" >> "$work/mem$size"
+        [ "$mode" != settled ] || sed -n 's/^VmHWM:\s*\([0-9]*\) kB/\1/p' "/proc/$pid/status" >> "$work/mem$size"
     fi
     xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+    if [ "$mode" = changed ]; then
+        # From Quit, which has the focus at the start, along the tab order to Description, then Add.
+        xdotool key Tab Tab Tab Tab Tab
+        xdotool type "An entry added before closing"
+        xdotool key Tab
+        sleep 0.2
+    fi
+    if [ "$mode" = changed ]; then
+        inode=$(stat -c %i "$dir/kvl.dat")
+        ta=$(now)
+        xdotool key space
+        # The save replaces the file by a new one.
+        while [ "$(stat -c %i "$dir/kvl.dat")" = "$inode" ]; do sleep 0.002; done
+        echo $(( ($(now) - ta) / 1000000 )) >> "$work/add$size"
+    fi
     t2=$(now)
     xdotool key Escape
     wait "$pid"
     t3=$(now)
-    if [ "$mode" = settled ]; then
+    case $mode in
+    settled)
         echo $(( (t1 - t0) / 1000000 )) >> "$work/start$size"
-        echo $(( (t3 - t2) / 1000000 )) >> "$work/close$size"
-    else
-        echo $(( (t3 - t0) / 1000000 )) >> "$work/answer$size"
+        echo $(( (t3 - t2) / 1000000 )) >> "$work/close$size" ;;
+    changed)
+        grep -q '^DESCRIPTION=An entry added before closing' "$dir/kvl.dat" ||
+            { echo "the entry typed in was not saved" >&2; exit 1; }
+        echo $(( (t3 - t2) / 1000000 )) >> "$work/changed$size" ;;
+    *)
+        echo $(( (t3 - t0) / 1000000 )) >> "$work/answer$size" ;;
+    esac
+    # The next run opens the same log; a run that changed nothing wrote nothing.
+    if [ "$mode" = changed ]; then
+        cp "$work/ref$size" "$dir/kvl.dat"
+        rm -f "$dir/kvl.dat.bak"
+    elif ! cmp -s "$work/ref$size" "$dir/kvl.dat" || [ -e "$dir/kvl.dat.bak" ]; then
+        echo "a run without a change wrote the log" >&2; exit 1
     fi
-    # The next run opens the same log.
-    if [ -e "$work/kvl.start" ]; then mv "$work/kvl.start" "$dir/kvl.dat"; else rm -f "$dir/kvl.dat"; fi
-    rm -f "$dir/kvl.dat.bak" "$dir"/kvl.dat.unread-*
 }
 
 i=0
 while [ $i -lt "$reps" ]; do
-    for size in 0 $rows; do run_once $size; run_once $size at-once; done
+    for size in 0 $rows; do run_once $size; run_once $size at-once; run_once $size changed; done
     i=$((i + 1))
 done
 
@@ -110,16 +141,20 @@ fi
 start0=$(median "$work/start0"); startN=$(median "$work/start$rows")
 answer0=$(median "$work/answer0"); answerN=$(median "$work/answer$rows")
 close0=$(median "$work/close0"); closeN=$(median "$work/close$rows")
+add0=$(median "$work/add0"); addN=$(median "$work/add$rows")
+changed0=$(median "$work/changed0"); changedN=$(median "$work/changed$rows")
 mem0=$(median "$work/mem0"); memN=$(median "$work/mem$rows")
 echo
 echo "Whole process, $rows entries ($(du -k "$floor_file" | cut -f1) kB) over an empty log, medians of $reps runs"
 echo "floor: reading and splitting the file, ${floor_ms} ms${floor_cold}, peak $((floor_kb / 1024)) MB"
-awk -v s0="$start0" -v sN="$startN" -v a0="$answer0" -v aN="$answerN" -v c0="$close0" -v cN="$closeN" -v m0="$mem0" -v mN="$memN" \
+awk -v s0="$start0" -v sN="$startN" -v a0="$answer0" -v aN="$answerN" -v c0="$close0" -v cN="$closeN" -v d0="$changed0" -v dN="$changedN" -v e0="$add0" -v eN="$addN" -v m0="$mem0" -v mN="$memN" \
     -v f="$floor_ms" -v fm="$floor_kb" 'BEGIN {
-    printf "%-34s %10s %10s %10s %12s\n", "figure", "empty", "100k", "more", "more/floor"
-    printf "%-34s %7d ms %7d ms %7d ms %11.1fx\n", "start until the window shows", s0, sN, sN - s0, (sN - s0) / f
-    printf "%-34s %7d ms %7d ms %7d ms %11.1fx\n", "start, Esc at once, until ended", a0, aN, aN - a0, (aN - a0) / f
-    printf "%-34s %7d ms %7d ms %7d ms %11.1fx\n", "Esc until the process has ended", c0, cN, cN - c0, (cN - c0) / f
-    printf "%-34s %7.1f MB %7.1f MB %7.1f MB %11.1fx\n", "peak memory, log open", m0 / 1024, mN / 1024,
+    printf "%-38s %10s %10s %10s %12s\n", "figure", "empty", "100k", "more", "more/floor"
+    printf "%-38s %7d ms %7d ms %7d ms %11.1fx\n", "start until the window shows", s0, sN, sN - s0, (sN - s0) / f
+    printf "%-38s %7d ms %7d ms %7d ms %11.1fx\n", "start, Esc at once, until ended", a0, aN, aN - a0, (aN - a0) / f
+    printf "%-38s %7d ms %7d ms %7d ms %11.1fx\n", "Esc until the process has ended", c0, cN, cN - c0, (cN - c0) / f
+    printf "%-38s %7d ms %7d ms %7d ms %11.1fx\n", "Add until its save replaced the file", e0, eN, eN - e0, (eN - e0) / f
+    printf "%-38s %7d ms %7d ms %7d ms %11.1fx\n", "then Esc until the process has ended", d0, dN, dN - d0, (dN - d0) / f
+    printf "%-38s %7.1f MB %7.1f MB %7.1f MB %11.1fx\n", "peak memory, log open", m0 / 1024, mN / 1024,
            (mN - m0) / 1024, (mN - m0) / fm
 }'
