@@ -163,10 +163,21 @@ void CEntryListCtrl::RowInserted(int nRow, bool bDeferred)
         m_bRowsStale = true;
         return;
     }
+    // The tree view keeps its top row in sight when a row comes in above it; a list shown from its
+    // first row goes on showing from its first row, so a new top entry is seen where it went.
+    const bool bKeepTop = nRow == 0 && IsShowingFirstRow();
     ++m_nChanging;
     m_pModel->RowInserted(static_cast<unsigned>(nRow));
     --m_nChanging;
+    if (bKeepTop)
+        ShowRow(0);
     ShowMark();
+}
+
+bool CEntryListCtrl::IsShowingFirstRow() const
+{
+    const wxDataViewItem top = GetTopItem();
+    return !top.IsOk() || m_pModel->GetRow(top) == 0;
 }
 
 void CEntryListCtrl::RowDeleted(int nRow, bool bDeferred)

@@ -63,6 +63,7 @@ private:
     void OnMouseUp(wxMouseEvent& event);
     void NoteUserInput();
     int RowAtScreenPoint(const wxPoint& point) const;
+    bool IsShowingFirstRow() const;
     void ShowMark();
     // Takes the widget's selection as the user's new mark, and says so.
     void TakeMarkFromSelection();

@@ -123,6 +123,51 @@ TEST_F(ListWindowTest, RowsGoInAtTheirPlaceAndTheMarkFollows)
     EXPECT_EQ(table.GetCellText(table.GetMarkedRow(), 0), "C");
 }
 
+// An Add at the top of a list shown from its first row is seen there; a list scrolled down keeps
+// showing the rows it showed.
+TEST_F(ListWindowTest, ANewTopEntryIsInSightWhereTheListShowedItsFirstRow)
+{
+    std::string strLog = "CREATOR=KVL 1.0\r\n";
+    for (int i = 0; i < 60; ++i)
+        strLog += "DESCRIPTION=entry " + std::to_string(i) + "\r\nOT=1:00\r\nDATE=2026-12-13\r\n\r\n";
+    WriteFile("kvl.dat", strLog);
+    CMainDialog& dialog = OpenMain();
+    CEntryListCtrl* pList = dialog.m_listEntries.GetListCtrl();
+    auto topRow = [pList] {
+        const wxDataViewItem top = pList->GetTopItem();
+        auto* pModel = dynamic_cast<wxDataViewVirtualListModel*>(pList->GetModel());
+        return top.IsOk() && pModel ? static_cast<int>(pModel->GetRow(top)) : -1;
+    };
+    // The tree view scrolls in steps as it lays out the rows on the way.
+    auto settledTopRow = [&topRow] {
+        int nTop = topRow();
+        for (int nTry = 0; nTry < 30; ++nTry)
+        {
+            YieldFor(100);
+            if (topRow() == nTop)
+                break;
+            nTop = topRow();
+        }
+        return nTop;
+    };
+    auto add = [&dialog](const char* pszDescription) {
+        dialog.m_strDescription = pszDescription;
+        dialog.PushFields();
+        wxCommandEvent click(wxEVT_BUTTON, XRCID("IDC_ADD"));
+        dialog.ProcessWindowEvent(click);
+    };
+    ASSERT_TRUE(WaitFor([&] { return topRow() == 0; }));
+
+    add("added");
+    EXPECT_EQ(settledTopRow(), 0);
+    EXPECT_EQ(dialog.m_listEntries.GetCellText(0, 0), "added");
+    pList->ShowRow(dialog.m_listEntries.GetRowCount() - 1);
+    const int nTop = settledTopRow();
+    ASSERT_GT(nTop, 10);
+    add("added above the rows in sight");
+    EXPECT_EQ(settledTopRow(), nTop + 1);  // the same entry
+}
+
 TEST_F(ListWindowTest, VeryLongTextsAreKeptWholeAndShownShortened)
 {
     const std::string strHuge(1u << 20, 'x');  // a megabyte: the form's own field lays out all of it
