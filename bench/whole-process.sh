@@ -79,8 +79,6 @@ run_once() {
         xdotool type "An entry added before closing"
         xdotool key Tab
         sleep 0.2
-    fi
-    if [ "$mode" = changed ]; then
         inode=$(stat -c %i "$dir/kvl.dat")
         ta=$(now)
         xdotool key space

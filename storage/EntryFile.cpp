@@ -179,12 +179,11 @@ std::string CEntryFile::GetUnreadCopyStem() const
     return m_strFileName + ".unread-" + szStamp;
 }
 
-// The file as it stands, under a name nothing else uses, as private as the file itself. It is read
-// again rather than taken from the load: whatever is on disk now is what the save would replace.
-bool CEntryFile::KeepUnreadCopy()
+// The file as it stands, under a name nothing else uses, as private as the file itself. It is the
+// file as the save finds it rather than as loaded: whatever is on disk now is what it would replace.
+bool CEntryFile::KeepUnreadCopy(EReadResult eRead, const std::string& strBytes)
 {
-    std::string strBytes;
-    switch (ReadFileBytes(m_strFileName, strBytes))
+    switch (eRead)
     {
     case EReadResult::Missing:
         m_bUnreadPending = false;
@@ -220,27 +219,15 @@ bool CEntryFile::KeepUnreadCopy()
 
 // The former file as it stands, so that the run before this one can still be recovered; the copy
 // is no more open to others than the file it keeps. False only when a backup was due and failed.
-bool CEntryFile::KeepBackup(const std::string* pOnDisk)
+bool CEntryFile::KeepBackup(EReadResult eRead, const std::string& strBytes)
 {
     ReplaceTarget target;
     // A data file that cannot be replaced fails the save itself; no backup is missing then.
-    if (!ResolveReplaceTarget(m_strFileName, target) || !target.bExists)
+    if (!ResolveReplaceTarget(m_strFileName, target) || !target.bExists || eRead == EReadResult::Missing)
         return true;
-    std::string strFormer;
-    if (!pOnDisk)
-    {
-        switch (ReadFileBytes(target.strPath, strFormer))
-        {
-        case EReadResult::Missing:
-            return true;
-        case EReadResult::Failed:
-            return false;
-        case EReadResult::Read:
-            break;
-        }
-        pOnDisk = &strFormer;
-    }
-    return pOnDisk->empty() || ReplaceFileContents(GetBackupName(), *pOnDisk, &target);
+    if (eRead == EReadResult::Failed)
+        return false;
+    return strBytes.empty() || ReplaceFileContents(GetBackupName(), strBytes, &target);
 }
 
 bool CEntryFile::Save(size_t nRows, const std::function<const EntryRow&(size_t)>& rowAt,
@@ -284,13 +271,18 @@ bool CEntryFile::Save(size_t nRows, const std::function<const EntryRow&(size_t)>
         if (bAsKnown && IsUnchanged(strText))
             return true;
     }
+    // The copies kept before the file is replaced hold it as it stands: as the look at the disk just
+    // found it (the known bytes, or the other writer's that were merged), or else read once here.
+    std::string strRead;
+    EReadResult eOnDisk = EReadResult::Read;
+    const std::string& strOnDisk = bAsKnown ? m_strDiskBytes : report.bMerged ? strNow : strRead;
+    if (&strOnDisk == &strRead && (m_bUnreadPending || !m_bReplacedOnce))
+        eOnDisk = ReadFileBytes(m_strFileName, strRead);
     // What the loader passed over exists only in the file; the file is kept before it is replaced.
-    if (m_bUnreadPending && !KeepUnreadCopy())
+    if (m_bUnreadPending && !KeepUnreadCopy(eOnDisk, strOnDisk))
         return false;
     // The backup protects the former file; it never stands in the way of saving the table.
-    // The file was just seen to hold the known bytes, or the other writer's that were merged.
-    const std::string* pOnDisk = bAsKnown ? &m_strDiskBytes : report.bMerged ? &strNow : nullptr;
-    const bool bBackupKept = m_bReplacedOnce || KeepBackup(pOnDisk);
+    const bool bBackupKept = m_bReplacedOnce || KeepBackup(eOnDisk, strOnDisk);
     if (!ReplaceFileContents(m_strFileName, strText, nullptr, &report.bWroteInPlace))
         return false;
     m_bReplacedOnce = true;

@@ -67,9 +67,9 @@ private:
     // The file's bytes and stamp as just read or written; what the loader passed over is not known.
     void RememberDisk(std::string strDiskBytes, const FileStamp& stamp, const timespec& takenAt);
     bool IsUnchanged(const std::string& strText) const;
-    bool KeepUnreadCopy();
-    // pOnDisk: the file's bytes when the save has just seen them, so they need no second read.
-    bool KeepBackup(const std::string* pOnDisk);
+    // Both take the file as it stands: how reading it went, and its bytes.
+    bool KeepUnreadCopy(EReadResult eRead, const std::string& strBytes);
+    bool KeepBackup(EReadResult eRead, const std::string& strBytes);
     // Whether the file still holds m_strDiskBytes; when it does not, strNow gets what it holds.
     EDiskState LookAtDisk(std::string& strNow);
 

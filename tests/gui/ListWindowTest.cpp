@@ -161,6 +161,7 @@ TEST_F(ListWindowTest, ANewTopEntryIsInSightWhereTheListShowedItsFirstRow)
     add("added");
     EXPECT_EQ(settledTopRow(), 0);
     EXPECT_EQ(dialog.m_listEntries.GetCellText(0, 0), "added");
+
     pList->ShowRow(dialog.m_listEntries.GetRowCount() - 1);
     const int nTop = settledTopRow();
     ASSERT_GT(nTop, 10);
