@@ -6,11 +6,14 @@
 #include "app/Toolkit.h"
 #include "report/PeriodReportBuilder.h"
 #include "report/ReportFill.h"
+#include "report/ReportRoom.h"
 #include "report/ShippedTemplates.h"
 #include "res/ProductInfo.h"
+#include "storage/SafeFile.h"
 #include "storage/TextFile.h"
 #include "storage/TextFileIo.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 namespace
@@ -45,6 +48,11 @@ std::string EmptyTemplatesNote(const std::string& strNames)
                               "from them: fill them in and make the report again."),
                             wxString::FromUTF8(CurrentFolder()), wxString::FromUTF8(strNames))
         .utf8_string();
+}
+
+void RemoveStaleReportFiles()
+{
+    RemoveStaleTempFilesOf(".", [](const std::string& strName) { return IsReportFileName(strName); });
 }
 
 void CReportBuilder::BuildReport()
@@ -127,6 +135,21 @@ int CReportBuilder::WriteTextFile(const std::string& strName, const TextProducer
         catch (const SReportEnded&)
         {
             file.Abandon();
+            return -1;
+        }
+        // A report is worth less than the log: it goes where it would take the room of the log's next save.
+        const ReportRoom room = CheckReportRoom(strName, m_dialog.m_entryFile.GetFileName());
+        if (!room.bEnough)
+        {
+            file.Abandon();
+            CToolkit::MainMessageBox(
+                &m_dialog,
+                wxString::Format(_("The report was not written: it would leave %s free on the disk, and the log "
+                                   "needs %s for its next save.\nMake room on the disk, then make the report again."),
+                                 wxFileName::GetHumanReadableSize(wxULongLong(room.nFree)),
+                                 wxFileName::GetHumanReadableSize(wxULongLong(room.nNeeded)))
+                    .utf8_string(),
+                _("Error Saving File.").utf8_string());
             return -1;
         }
         // A report that did not reach the disk whole is not reported as written.
