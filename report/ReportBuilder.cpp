@@ -4,6 +4,7 @@
 #include "app/FileRefusalText.h"
 #include "app/MainDialog.h"
 #include "app/Toolkit.h"
+#include "app/Translations.h"
 #include "report/PeriodReportBuilder.h"
 #include "report/ReportFill.h"
 #include "report/ReportRoom.h"
@@ -35,6 +36,12 @@ bool CreateMissingTemplate(const std::string& strName)
     places.strExecutable = CToolkit::GetExecutablePath();
     places.strBuildDir = VANTRELL_BUILD_DIR;
     places.strSourceDir = VANTRELL_SOURCE_TEMPLATES_DIR;
+    // A folder without templates gets them in the user's language; one that has its page keeps the
+    // page's language for a template it lacks, so a sheet never mixes two.
+    std::string strPage;
+    places.strLanguage = strName != "ReportOutside.htm" && ReadFileBytes("ReportOutside.htm", strPage) == EReadResult::Read
+                             ? PageLanguage(strPage)
+                             : UserLanguage();
     const std::string strShipped = FindShippedTemplate(places, strName);
     return strShipped.empty() || !CopyToNewFile(strShipped, strName);
 }

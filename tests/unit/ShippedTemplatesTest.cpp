@@ -53,14 +53,24 @@ TEST_F(ShippedTemplatesTest, InstalledCopyFirstThenTheSourceTreeOnlyFromTheBuild
     Write(Path("usr/share/vantrell/templates/ReportOutside.htm"), "installed");
     Write(Path("src/templates/ReportOutside.htm"), "source");
     Write(Path("src/templates/ReportInside.htm"), "source");
+    MakeDirs(Path("usr/share/vantrell/templates/de"));
+    MakeDirs(Path("src/templates/fr"));
+    Write(Path("usr/share/vantrell/templates/de/ReportOutside.htm"), "installed, German");
+    Write(Path("src/templates/fr/ReportOutside.htm"), "source, French");
 
-    const ShippedTemplatePlaces installed{Path("usr/lib/vantrell/vantrell"), Path("src/build"), Path("src/templates")};
-    const ShippedTemplatePlaces built{Path("src/build/app/vantrell"), Path("src/build"), Path("src/templates")};
+    const ShippedTemplatePlaces installed{Path("usr/lib/vantrell/vantrell"), Path("src/build"), Path("src/templates"), ""};
+    const ShippedTemplatePlaces built{Path("src/build/app/vantrell"), Path("src/build"), Path("src/templates"), ""};
     // A program elsewhere, or beside the build tree under a name that only begins like it.
     MakeDirs(Path("src/build-other"));
     Write(Path("src/build-other/vantrell"), "");
-    const ShippedTemplatePlaces other{Path("src/build-other/vantrell"), Path("src/build"), Path("src/templates")};
-    const ShippedTemplatePlaces gone{Path("nothing/vantrell"), Path("src/build"), Path("src/templates")};
+    const ShippedTemplatePlaces other{Path("src/build-other/vantrell"), Path("src/build"), Path("src/templates"), ""};
+    ShippedTemplatePlaces german = installed;
+    german.strLanguage = "de";
+    ShippedTemplatePlaces french = built;
+    french.strLanguage = "fr";
+    ShippedTemplatePlaces climbing = built;
+    climbing.strLanguage = "..";
+    const ShippedTemplatePlaces gone{Path("nothing/vantrell"), Path("src/build"), Path("src/templates"), ""};
 
     const struct
     {
@@ -76,11 +86,37 @@ TEST_F(ShippedTemplatesTest, InstalledCopyFirstThenTheSourceTreeOnlyFromTheBuild
         {"outside the build tree", other, "ReportOutside.htm", ""},
         {"no such program", gone, "ReportOutside.htm", ""},
         {"a folder of that name is no template", built, "../templates", ""},
+        {"installed, in the language", german, "ReportOutside.htm",
+         Path("usr/share/vantrell/templates/de/ReportOutside.htm")},
+        {"build tree, in the language", french, "ReportOutside.htm", Path("src/templates/fr/ReportOutside.htm")},
+        {"no copy in the language", french, "ReportInside.htm", Path("src/templates/ReportInside.htm")},
+        {"a language is a plain code", climbing, "ReportOutside.htm", Path("src/templates/ReportOutside.htm")},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.pszCase) + ": " + c.pszName);
         EXPECT_EQ(FindShippedTemplate(c.places, c.pszName), c.strFound);
+    }
+}
+
+TEST(PageLanguage, FromTheHtmlElementOnly)
+{
+    const struct
+    {
+        const char* pszPage;
+        const char* pszLanguage;
+    } cases[] = {
+        {"<!DOCTYPE html>\n<html lang=\"de\">\n<head>", "de"},
+        {"<html class=\"x\" lang=\"fr-CA\">", "fr"},
+        {"<html lang=\"en\">", "en"},
+        {"<html>\n<body><p lang=\"de\">", ""},
+        {"<table>#DATA#</table>", ""},
+        {"<html lang=\"de", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszPage);
+        EXPECT_EQ(PageLanguage(c.pszPage), c.pszLanguage);
     }
 }
 
