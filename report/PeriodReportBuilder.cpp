@@ -133,14 +133,14 @@ bool CPeriodReportBuilder::AskToOpen(const std::string& strQuestion, const Perio
 
 void CPeriodReportBuilder::BuildPeriodReport(const ReportPeriod& period)
 {
-    CReportBuilder files(m_dialog);
-    std::string strCreatedEmpty;
-    const std::string strPage = files.ReadTemplate("ReportOutside.htm", strCreatedEmpty);
-    const std::string strRow = files.ReadTemplate("ReportInside.htm", strCreatedEmpty);
     const PeriodRows rows = SelectRows(period);
     // A period picked by mistake would give a sheet without a row, written without a word.
     if (rows.order.empty() && !AskToWriteEmpty(period, rows))
         return;
+    CReportBuilder files(m_dialog);
+    std::string strCreatedEmpty;
+    const std::string strPage = files.ReadTemplate("ReportOutside.htm", strCreatedEmpty);
+    const std::string strRow = files.ReadTemplate("ReportInside.htm", strCreatedEmpty);
     ReportExtras extras = MakeReportExtras(PeriodText(period));
     // Over more than one month, each month ends with its subtotal.
     if (SpansMonths(period))
