@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +120,47 @@ TEST(PageLanguage, FromTheHtmlElementOnly)
     {
         SCOPED_TRACE(c.pszPage);
         EXPECT_EQ(PageLanguage(c.pszPage), c.pszLanguage);
+    }
+}
+
+// The translated templates are whole pages of their own, so a report stands alone; they must not drift
+// from the English ones: the same placeholders, and the same style but for the page number's words.
+TEST(ShippedTemplatesInLanguages, SameStyleAndPlaceholdersAsTheEnglish)
+{
+    const auto read = [](const std::string& strName) {
+        std::ifstream in(std::string(VANTRELL_TEMPLATES_DIR) + "/" + strName, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const auto placeholders = [](const std::string& strText) {
+        std::set<std::string> names;
+        const std::regex name("#[A-Z]+#");
+        for (auto it = std::sregex_iterator(strText.begin(), strText.end(), name); it != std::sregex_iterator(); ++it)
+            names.insert(it->str());
+        return names;
+    };
+    const auto style = [](const std::string& strPage) {
+        const size_t nStart = strPage.find("<style>");
+        std::string strStyle = strPage.substr(nStart, strPage.find("</style>") - nStart);
+        const size_t nContent = strStyle.find("content: \"");
+        return strStyle.erase(nContent, strStyle.find('\n', nContent) - nContent);
+    };
+    for (const char* pszLanguage : {"de", "fr"})
+    {
+        for (const char* pszName : {"ReportOutside.htm", "ReportMonth.htm"})
+        {
+            SCOPED_TRACE(std::string(pszLanguage) + "/" + pszName);
+            const std::string strEnglish = read(pszName);
+            const std::string strTranslated = read(std::string(pszLanguage) + "/" + pszName);
+            ASSERT_FALSE(strTranslated.empty());
+            EXPECT_EQ(placeholders(strTranslated), placeholders(strEnglish));
+            EXPECT_EQ(std::count(strTranslated.begin(), strTranslated.end(), '<'),
+                      std::count(strEnglish.begin(), strEnglish.end(), '<'));
+        }
+        const std::string strPage = read(std::string(pszLanguage) + "/ReportOutside.htm");
+        EXPECT_EQ(style(strPage), style(read("ReportOutside.htm"))) << pszLanguage;
+        EXPECT_EQ(PageLanguage(strPage), pszLanguage);
     }
 }
 
