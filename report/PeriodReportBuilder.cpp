@@ -112,9 +112,9 @@ std::string CPeriodReportBuilder::UndatedNote(const PeriodRows& rows) const
 
 bool CPeriodReportBuilder::AskToWriteEmpty(const ReportPeriod& period, const PeriodRows& rows) const
 {
-    std::string strText =
-        wxString::Format(_("No entry has a date in %s.\nWrite the file anyway?"), wxString::FromUTF8(PeriodText(period)))
-            .utf8_string();
+    std::string strText = wxString::Format(_("No entry has a date in %s.\nWrite the file anyway?"),
+                                           wxString::FromUTF8(PeriodText(period)))
+                              .utf8_string();
     const std::string strNote = UndatedNote(rows);
     if (!strNote.empty())
         strText = strNote + "\n\n" + strText;

@@ -39,9 +39,9 @@ bool CreateMissingTemplate(const std::string& strName)
     // A folder without templates gets them in the user's language; one that has its page keeps the
     // page's language for a template it lacks, so a sheet never mixes two.
     std::string strPage;
-    places.strLanguage = strName != "ReportOutside.htm" && ReadFileBytes("ReportOutside.htm", strPage) == EReadResult::Read
-                             ? PageLanguage(strPage)
-                             : UserLanguage();
+    const bool bHasPage =
+        strName != "ReportOutside.htm" && ReadFileBytes("ReportOutside.htm", strPage) == EReadResult::Read;
+    places.strLanguage = bHasPage ? PageLanguage(strPage) : UserLanguage();
     const std::string strShipped = FindShippedTemplate(places, strName);
     return strShipped.empty() || !CopyToNewFile(strShipped, strName);
 }

@@ -106,7 +106,8 @@ TEST(ReportPlaceholders, RowAndMonthHoursAddUpToTheBalanceShown)
                        "0.17 1.00\n0.33 1.33\n0.34 1.67\n0.33 2.00\n"
                        "M 1.17 2.00\n" + kFooter);
     // Minutes that are whole hundredths of an hour keep their own figure in every row.
-    const std::vector<EntryRow> exact = {{"a", "d", "0:20"}, {"b", "d", "0:45"}, {"c", "d", "-1:30"}, {"d", "d", "0:21"}};
+    const std::vector<EntryRow> exact = {
+        {"a", "d", "0:20"}, {"b", "d", "0:45"}, {"c", "d", "-1:30"}, {"d", "d", "0:21"}};
     EXPECT_EQ(Fill("#DATA#", "#OTHOURS#;", exact, Extras(".")), "0.33;0.75;-1.50;0.35;" + kFooter);
 }
 

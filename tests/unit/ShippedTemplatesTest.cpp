@@ -61,7 +61,8 @@ TEST_F(ShippedTemplatesTest, InstalledCopyFirstThenTheSourceTreeOnlyFromTheBuild
     Write(Path("usr/share/vantrell/templates/de/ReportOutside.htm"), "installed, German");
     Write(Path("src/templates/fr/ReportOutside.htm"), "source, French");
 
-    const ShippedTemplatePlaces installed{Path("usr/lib/vantrell/vantrell"), Path("src/build"), Path("src/templates"), ""};
+    const ShippedTemplatePlaces installed{Path("usr/lib/vantrell/vantrell"), Path("src/build"),
+                                          Path("src/templates"), ""};
     const ShippedTemplatePlaces built{Path("src/build/app/vantrell"), Path("src/build"), Path("src/templates"), ""};
     // A program elsewhere, or beside the build tree under a name that only begins like it.
     MakeDirs(Path("src/build-other"));
