@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <grp.h>
 #include <pwd.h>
 
 #include "StorageTestDir.h"
+#include "storage/ConflictCopies.h"
 #include "storage/DataFileLock.h"
 #include "storage/EntryFile.h"
 #include "storage/EntryFormat.h"
@@ -86,6 +89,12 @@ public:
         ASSERT_EQ(chown("home", m_user.nUid, m_user.nGid), 0);
         WriteBytes("secret", "root's own secret\n");
         ASSERT_EQ(chmod("secret", 0600), 0);
+        for (const SUser& user : {m_user, m_intruder})
+        {
+            const std::string strRuntime = "run-" + std::to_string(user.nUid);
+            ASSERT_EQ(mkdir(strRuntime.c_str(), 0700), 0);
+            ASSERT_EQ(chown(strRuntime.c_str(), user.nUid, user.nGid), 0);
+        }
     }
 
     // A user and group number that no account uses, from nFrom on.
@@ -97,13 +106,36 @@ public:
         return {nId, nId};
     }
 
-    // A folder like /tmp: root's, sticky, everyone may write.
-    std::string SharedFolder(const std::string& strName)
+    // A folder like /tmp, sticky and everyone may write: root's, or another user's as a team's can be.
+    std::string SharedFolder(const std::string& strName, const SUser& owner = {0, 0})
     {
         const std::string strPath = m_strDir + "/" + strName;
         EXPECT_EQ(mkdir(strPath.c_str(), 0755), 0);
+        EXPECT_EQ(chown(strPath.c_str(), owner.nUid, owner.nGid), 0);
         EXPECT_EQ(chmod(strPath.c_str(), 01777), 0);
         return strPath;
+    }
+
+    static ino_t InodeOf(const std::string& strPath)
+    {
+        struct stat st;
+        return lstat(strPath.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // The kernel's rule for links in sticky folders: -1 where it cannot be read.
+    static int ReadProtectedSymlinks()
+    {
+        std::ifstream in("/proc/sys/fs/protected_symlinks");
+        int nValue = -1;
+        return in >> nValue ? nValue : -1;
+    }
+
+    // False where /proc/sys is read-only (a container).
+    static bool SetProtectedSymlinks(int nValue)
+    {
+        std::ofstream out("/proc/sys/fs/protected_symlinks");
+        out << nValue << std::flush;
+        return out.good() && ReadProtectedSymlinks() == nValue;
     }
 
     void PlantLink(const std::string& strTarget, const std::string& strPath)
@@ -130,6 +162,13 @@ public:
                 return 100;
             if (chdir(strFolder.c_str()) != 0)
                 return 101;
+            // The runner's own runtime folder, as a session gives one.
+            if (user.nUid != 0)
+            {
+                const std::string strRuntime = m_strDir + "/run-" + std::to_string(user.nUid);
+                if (setenv("XDG_RUNTIME_DIR", strRuntime.c_str(), 1) != 0)
+                    return 102;
+            }
             umask(022);
             return fn();
         });
@@ -137,6 +176,7 @@ public:
 
     SUser m_user = {0, 0};
     SUser m_intruder = {0, 0};
+    int m_nFolders = 0;
 };
 
 const SUser ROOT = {0, 0};
@@ -147,45 +187,51 @@ class SafeNamesTest : public CStorageDirTest
 };
 }  // namespace
 
-// kvl.dat.bak, report.htm, kvl.dat itself, the lock and a template, each a link the intruder planted
-// to a file of the user's: the user's file stays byte for byte as it was, with its owner and mode,
-// run by the ordinary user and by root. What the tool made in the folder is the runner's own.
+// Each name the tool reads or writes, a link the intruder planted to a file of the runner's, in a
+// sticky folder open to all that root owns and in one that the intruder owns (where the kernel's own
+// rule would follow the link), with fs.protected_symlinks off and on where the test may set it: the
+// runner's file keeps its bytes, owner and mode, as an ordinary user and as root. A name written
+// anew (the backup, a report) is the runner's own file afterwards where the folder lets the runner
+// replace the link (root), and is refused by name otherwise; nothing is written through a link.
 TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
 {
+    enum EOutcome { REPLACED, REFUSED };
     struct SCase
     {
-        const char* pszName;
-        std::function<void(SharedFolderTest&, const std::string& strFolder, const std::string& strVictim)> plant;
-        std::function<int()> run;  // 0 when the tool did what it should
+        const char* pszName;  // the planted link
+        std::function<void(SharedFolderTest&, const std::string& strFolder)> plant;  // besides the link
+        std::function<int(EOutcome)> run;  // 0 when the tool did what it should
+    };
+    auto nothing = [](SharedFolderTest&, const std::string&) {};
+    auto kvlOfIntruder = [](SharedFolderTest& t, const std::string& strFolder) {
+        t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
     };
     const std::vector<SCase> cases = {
-        {"kvl.dat.bak",
-         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
-             t.PlantLink(strVictim, strFolder + "/kvl.dat.bak");
-         },
-         [] {
+        {"kvl.dat.bak", kvlOfIntruder,
+         [](EOutcome eOutcome) {
              CEntryFile file;
              if (!file.Load([](EntryRow&&) {}) || !SaveTable(file))
                  return 1;
-             // Saved without the backup, which says so.
-             return file.TakeSaveNotes().strBackupNotKept == "kvl.dat.bak" ? 0 : 2;
+             const std::string strNotKept = file.TakeSaveNotes().strBackupNotKept;
+             if (eOutcome == REFUSED)
+                 return strNotKept == "kvl.dat.bak" ? 0 : 2;  // saved without the backup, which says so
+             struct stat st;
+             return strNotKept.empty() && lstat("kvl.dat.bak", &st) == 0 && S_ISREG(st.st_mode) ? 0 : 3;
          }},
-        {"report.htm",
-         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantLink(strVictim, strFolder + "/report.htm");
-         },
-         [] {
+        {"report.htm", nothing,
+         [](EOutcome eOutcome) {
              CTextFile file;
-             if (file.OpenForReplacing("report.htm"))
-                 return 1;
-             return WhyUnusable("report.htm") == ENameRefusal::ForeignLink ? 0 : 2;
+             if (!file.OpenForReplacing("report.htm"))
+                 return 4;
+             for (char c : std::string("<p>report</p>"))
+                 file.WriteChar(c);
+             if (!file.Close())
+                 return eOutcome == REFUSED && WhyUnusable("report.htm") == ENameRefusal::ForeignLink ? 0 : 1;
+             struct stat st;
+             return eOutcome == REPLACED && lstat("report.htm", &st) == 0 && S_ISREG(st.st_mode) ? 0 : 2;
          }},
-        {"kvl.dat",
-         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantLink(strVictim, strFolder + "/kvl.dat");
-         },
-         [] {
+        {"kvl.dat", nothing,
+         [](EOutcome) {
              CEntryFile file;
              if (file.Load([](EntryRow&&) {}) || SaveTable(file))
                  return 1;
@@ -194,46 +240,83 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
                  return 2;
              return WhyUnusable("kvl.dat") == ENameRefusal::ForeignLink ? 0 : 3;
          }},
-        {".kvl.dat.lock",
-         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
-             t.PlantLink(strVictim, strFolder + "/.kvl.dat.lock");
-         },
-         [] {
+        {".kvl.dat.lock", kvlOfIntruder,
+         [](EOutcome) {
              CDataFileLock lock;
-             return lock.Acquire("kvl.dat") == ELockResult::Unsafe ? 0 : 1;
+             return lock.Acquire("kvl.dat") == ELockResult::Unsafe && lock.HoldsOwnLock() ? 0 : 1;
          }},
-        {"ReportOutside.htm",
-         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantLink(strVictim, strFolder + "/ReportOutside.htm");
-         },
-         [] {
+        {"ReportOutside.htm", nothing,
+         [](EOutcome) {
              // Read into a report that others could read: a template is not read through it either.
              std::string strText;
              return ReadTextFile("ReportOutside.htm", strText) ? 1 : 0;
          }},
+        {"kvl.dat.conflicts", kvlOfIntruder,
+         [](EOutcome) {
+             // The runner's own conflict copy is not moved into the folder the link leads to.
+             const std::string strCopy = "kvl.sync-conflict-20261213-101010.dat";
+             std::ofstream(strCopy, std::ios::binary) << OLD_BYTES;
+             // Settled long ago: a copy still being written is left alone.
+             const timespec past[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+             if (utimensat(AT_FDCWD, strCopy.c_str(), past, 0) != 0)
+                 return 3;
+             CConflictCopies copies("kvl.dat");
+             const std::vector<ConflictCopy> found = copies.Find();
+             if (found.size() != 1)
+                 return 1;
+             return copies.MoveAside(found[0]).eResult == EMoveAside::FolderRefused && unlink(strCopy.c_str()) == 0
+                        ? 0
+                        : 2;
+         }},
     };
-    for (const SUser& runner : {m_user, ROOT})
+    const int nProtectedBefore = ReadProtectedSymlinks();
+    std::vector<int> settings = {nProtectedBefore};
+    if (nProtectedBefore >= 0 && SetProtectedSymlinks(1 - nProtectedBefore))
+        settings.push_back(1 - nProtectedBefore);
+    else
+        std::cout << "fs.protected_symlinks cannot be set here: tried only as it is (" << nProtectedBefore << ")\n";
+    for (int nProtected : settings)
     {
-        const std::string strVictim = m_strDir + (runner.nUid == 0 ? "/secret" : "/home/.bashrc");
-        for (const SCase& c : cases)
+        if (nProtected >= 0)
         {
-            SCOPED_TRACE(std::string(c.pszName) + (runner.nUid == 0 ? " as root" : " as a user"));
-            const std::string strFolder = SharedFolder(std::string(c.pszName) + "-" + std::to_string(runner.nUid));
-            c.plant(*this, strFolder, strVictim);
-            const std::vector<std::string> planted = ListDir(strFolder);
-            const SFingerprint before = FingerprintOf(strVictim);
-            EXPECT_EQ(RunAs(runner, strFolder, c.run), 0);
-            ExpectUntouched(before, strVictim);
-            for (const std::string& strName : ListDir(strFolder))
-            {
-                struct stat st;
-                ASSERT_EQ(lstat((strFolder + "/" + strName).c_str(), &st), 0);
-                const bool bPlanted = std::find(planted.begin(), planted.end(), strName) != planted.end();
-                EXPECT_EQ(st.st_uid, bPlanted ? m_intruder.nUid : runner.nUid) << strName;
-            }
+            ASSERT_TRUE(SetProtectedSymlinks(nProtected));
         }
+        for (const SUser& folderOwner : {ROOT, m_intruder})
+            for (const SUser& runner : {m_user, ROOT})
+            {
+                const std::string strVictim = m_strDir + (runner.nUid == 0 ? "/secret" : "/home/.bashrc");
+                // The sticky bit lets only the folder's owner and root replace another user's name.
+                const EOutcome eOutcome = runner.nUid == 0 ? REPLACED : REFUSED;
+                for (const SCase& c : cases)
+                {
+                    const std::string strWhere = std::string(c.pszName) + (runner.nUid == 0 ? " as root" : " as a user") +
+                                                 (folderOwner.nUid == 0 ? " in root's folder" : " in the intruder's") +
+                                                 ", protected_symlinks " + std::to_string(nProtected);
+                    SCOPED_TRACE(strWhere);
+                    const std::string strFolder =
+                        SharedFolder("f" + std::to_string(m_nFolders++), folderOwner);
+                    c.plant(*this, strFolder);
+                    PlantLink(strVictim, strFolder + "/" + c.pszName);
+                    std::map<std::string, ino_t> planted;
+                    for (const std::string& strName : ListDir(strFolder))
+                        planted[strName] = InodeOf(strFolder + "/" + strName);
+                    const SFingerprint before = FingerprintOf(strVictim);
+                    EXPECT_EQ(RunAs(runner, strFolder, [&] { return c.run(eOutcome); }), 0);
+                    ExpectUntouched(before, strVictim);
+                    // What stayed is the intruder's as planted; whatever the tool made is the runner's.
+                    for (const std::string& strName : ListDir(strFolder))
+                    {
+                        struct stat st;
+                        ASSERT_EQ(lstat((strFolder + "/" + strName).c_str(), &st), 0);
+                        const auto itPlanted = planted.find(strName);
+                        const bool bAsPlanted = itPlanted != planted.end() && itPlanted->second == st.st_ino;
+                        EXPECT_EQ(st.st_uid, bAsPlanted ? m_intruder.nUid : runner.nUid) << strName;
+                    }
+                }
+            }
     }
+    if (nProtectedBefore >= 0)
+        SetProtectedSymlinks(nProtectedBefore);
 }
 
 // In a folder of the intruder's that the user may not add to, kvl.dat is a hard link to the user's
@@ -296,8 +379,8 @@ TEST_F(SharedFolderTest, CopiesOfAnotherUsersFileAreNoMoreOpenThanIt)
     }
 }
 
-// The rule for links, in every folder: followed when the runner made the link or the folder's owner
-// did. The user's own link (a log kept in a synced folder) keeps working for a whole save.
+// The rule for links, in every folder: followed when the runner made the link (or root did), never
+// because the folder's owner did. The user's own link (a log kept in a synced folder) keeps working for a whole save.
 TEST_F(SharedFolderTest, TheUsersOwnLinksAreFollowed)
 {
     struct SCase
@@ -312,7 +395,7 @@ TEST_F(SharedFolderTest, TheUsersOwnLinksAreFollowed)
         {"the user's link in a shared folder", true, false, false, true},
         {"the intruder's link in a shared folder", false, false, false, false},
         {"the intruder's link in the user's own folder", false, true, false, false},
-        {"the intruder's link in the intruder's folder", false, false, true, true},
+        {"the intruder's link in the intruder's folder", false, false, true, false},
     };
     WriteBytes("target", OLD_BYTES);
     ASSERT_EQ(chmod("target", 0666), 0);
