@@ -11,6 +11,7 @@
 #include <map>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 
 #include "StorageTestDir.h"
 #include "storage/ConflictCopies.h"
@@ -160,6 +161,9 @@ public:
             if (user.nUid != 0 && (setgroups(0, nullptr) != 0 || setresgid(user.nGid, user.nGid, user.nGid) != 0 ||
                                    setresuid(user.nUid, user.nUid, user.nUid) != 0))
                 return 100;
+            // As a process that the user started: its /proc entries are the user's to read.
+            if (prctl(PR_SET_DUMPABLE, 1) != 0)
+                return 103;
             if (chdir(strFolder.c_str()) != 0)
                 return 101;
             // The runner's own runtime folder, as a session gives one.
@@ -640,4 +644,111 @@ TEST_F(SharedFolderTest, ALockFileOfAnotherUserIsToldAndANewOneFollowsTheLog)
                   return (st.st_mode & 0777) == 0666 ? 0 : 2;
               }),
               0);
+}
+
+// A lock name the intruder spoilt (a dangling link, a lock file of theirs the runner may not lock), in
+// the intruder's sticky folder: a second start of the runner's still finds the first, through the
+// lock in the runner's own folder (the session's runtime folder, else one of the runner's in /tmp).
+TEST_F(SharedFolderTest, ASpoiltLockNameStillFindsTheFirstWindow)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bLink;  // else a lock file of the intruder's that others may only read
+        bool bRuntimeFolder;
+        ELockResult eFirst;
+        ELockResult eFirstAsRoot;  // root may lock any file
+    };
+    const std::vector<SCase> cases = {
+        {"dangling link", true, true, ELockResult::Unsafe, ELockResult::Unsafe},
+        {"lock file of the intruder's", false, true, ELockResult::Foreign, ELockResult::Locked},
+        {"dangling link, no runtime folder", true, false, ELockResult::Unsafe, ELockResult::Unsafe},
+    };
+    for (const SUser& runner : {m_user, ROOT})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.pszName) + (runner.nUid == 0 ? " as root" : " as a user"));
+            const std::string strFolder = SharedFolder("lock-" + std::to_string(m_nFolders++), m_intruder);
+            PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+            if (c.bLink)
+                PlantLink("gone", strFolder + "/.kvl.dat.lock");
+            else
+                PlantFile(strFolder + "/.kvl.dat.lock", "", 0644);
+            const std::string strFallback = "/tmp/vantrell-" + std::to_string(runner.nUid);
+            const bool bFallbackBefore = Exists(strFallback);
+
+            // The first start holds the log until told to end.
+            int ready[2];
+            int end[2];
+            ASSERT_EQ(pipe(ready), 0);
+            ASSERT_EQ(pipe(end), 0);
+            fflush(nullptr);
+            const pid_t nFirst = fork();
+            if (nFirst == 0)
+            {
+                close(ready[0]);
+                close(end[1]);
+                const int nResult = RunAs(runner, strFolder, [&] {
+                    if (!c.bRuntimeFolder)
+                        unsetenv("XDG_RUNTIME_DIR");
+                    CDataFileLock lock;
+                    const bool bHeld = lock.Acquire("kvl.dat") == (runner.nUid == 0 ? c.eFirstAsRoot : c.eFirst) && lock.HoldsOwnLock();
+                    char cGo = bHeld ? 'y' : 'n';
+                    if (write(ready[1], &cGo, 1) != 1 || read(end[0], &cGo, 1) != 1)
+                        return 2;
+                    return bHeld ? 0 : 1;
+                });
+                _exit(nResult);
+            }
+            close(ready[1]);
+            close(end[0]);
+            char cHeld = 0;
+            ASSERT_EQ(read(ready[0], &cHeld, 1), 1);
+            EXPECT_EQ(cHeld, 'y');
+            // The second start finds the first, as a process of this program it may raise.
+            EXPECT_EQ(RunAs(runner, strFolder, [&] {
+                          if (!c.bRuntimeFolder)
+                              unsetenv("XDG_RUNTIME_DIR");
+                          CDataFileLock lock;
+                          if (lock.Acquire("kvl.dat") != ELockResult::HeldElsewhere)
+                              return 1;
+                          return IsLocalHolderOfThisProgram(lock.GetHolder()) ? 0 : 2;
+                      }),
+                      0);
+            ASSERT_EQ(write(end[1], "e", 1), 1);
+            close(end[1]);
+            close(ready[0]);
+            int nStatus = 0;
+            ASSERT_EQ(waitpid(nFirst, &nStatus, 0), nFirst);
+            EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << nStatus;
+            // The planted name stays as it was, and the runner's own lock goes with the window.
+            struct stat st;
+            ASSERT_EQ(lstat((strFolder + "/.kvl.dat.lock").c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, m_intruder.nUid);
+            EXPECT_EQ(S_ISLNK(st.st_mode), c.bLink);
+            if (!bFallbackBefore && Exists(strFallback))
+            {
+                EXPECT_EQ(rmdir(strFallback.c_str()), 0) << "a lock was left in " << strFallback;
+            }
+        }
+}
+
+// A folder in /tmp under the name of the runner's own locks that someone else made first is not used.
+TEST_F(SharedFolderTest, AnotherUsersFolderForTheOwnLocksIsNotUsed)
+{
+    const std::string strSquatted = "/tmp/vantrell-" + std::to_string(m_user.nUid);
+    if (Exists(strSquatted))
+        GTEST_SKIP() << strSquatted << " is there already";
+    ASSERT_EQ(mkdir(strSquatted.c_str(), 0777), 0);
+    ASSERT_EQ(chown(strSquatted.c_str(), m_intruder.nUid, m_intruder.nGid), 0);
+    const std::string strFolder = SharedFolder("squatted", m_intruder);
+    PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+    EXPECT_EQ(RunAs(m_user, strFolder, [] {
+                  unsetenv("XDG_RUNTIME_DIR");
+                  CDataFileLock lock;
+                  return lock.Acquire("kvl.dat") == ELockResult::Locked && !lock.HoldsOwnLock() ? 0 : 1;
+              }),
+              0);
+    EXPECT_TRUE(ListDir(strSquatted).empty());
+    EXPECT_EQ(rmdir(strSquatted.c_str()), 0);
 }
