@@ -281,6 +281,11 @@ TEST_F(DataFileLockTest, OnlyThisProgramsHolderOnThisMachineMayBeSignalled)
         _exit(127);
     }
     usleep(100 * 1000);
+    // A file that no holder has open (the holder has two lock files open, so a neighbouring inode
+    // number may well be one of them).
+    std::ofstream("unrelated") << "";
+    struct stat unrelated;
+    ASSERT_EQ(stat("unrelated", &unrelated), 0);
 
     struct Case
     {
@@ -292,7 +297,7 @@ TEST_F(DataFileLockTest, OnlyThisProgramsHolderOnThisMachineMayBeSignalled)
         {"another program", {nOtherProgram, real.nDevice, real.nInode}},
         {"this process", {getpid(), real.nDevice, real.nInode}},
         {"the system names none", {0, real.nDevice, real.nInode}},
-        {"another file", {real.nPid, real.nDevice, real.nInode + 1}},
+        {"another file", {real.nPid, unrelated.st_dev, unrelated.st_ino}},
     };
     for (const Case& c : cases)
     {
