@@ -202,16 +202,46 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
     enum EOutcome { REPLACED, REFUSED };
     struct SCase
     {
-        const char* pszName;  // the planted link
-        std::function<void(SharedFolderTest&, const std::string& strFolder)> plant;  // besides the link
+        const char* pszName;
+        // Plants the link (or links) to the victim's file, and what else the case needs.
+        std::function<void(SharedFolderTest&, const std::string& strFolder, const std::string& strVictim)> plant;
         std::function<int(EOutcome)> run;  // 0 when the tool did what it should
     };
-    auto nothing = [](SharedFolderTest&, const std::string&) {};
-    auto kvlOfIntruder = [](SharedFolderTest& t, const std::string& strFolder) {
-        t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+    // The link at the name alone, or with a kvl.dat of the intruder's beside it.
+    auto linkAt = [](std::string strName, bool bWithLog) {
+        return [strName, bWithLog](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
+            if (bWithLog)
+                t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+            t.PlantLink(strVictim, strFolder + "/" + strName);
+        };
     };
     const std::vector<SCase> cases = {
-        {"kvl.dat.bak", kvlOfIntruder,
+        {"kvl.dat.unread-…",
+         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
+             // A log that does not read whole, and a link at each name its kept copy could take soon.
+             t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES + "NOTE=x\r\n");
+             for (int nSecond = 0; nSecond < 10; ++nSecond)
+             {
+                 const time_t nWhen = time(nullptr) + nSecond;
+                 struct tm local;
+                 localtime_r(&nWhen, &local);
+                 char szStamp[32];
+                 strftime(szStamp, sizeof szStamp, "%Y%m%d-%H%M%S", &local);
+                 t.PlantLink(strVictim, strFolder + "/kvl.dat.unread-" + szStamp);
+             }
+         },
+         [](EOutcome) {
+             CEntryFile file;
+             if (!file.Load([](EntryRow&&) {}) || !SaveTable(file))
+                 return 1;
+             const std::string strKept = file.TakeSaveNotes().strKeptCopy;
+             struct stat st;
+             return strKept.size() > 2 && strKept.compare(strKept.size() - 2, 2, "-2") == 0 &&
+                            lstat(strKept.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                        ? 0
+                        : 2;
+         }},
+        {"kvl.dat.bak", linkAt("kvl.dat.bak", true),
          [](EOutcome eOutcome) {
              CEntryFile file;
              if (!file.Load([](EntryRow&&) {}) || !SaveTable(file))
@@ -222,7 +252,7 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
              struct stat st;
              return strNotKept.empty() && lstat("kvl.dat.bak", &st) == 0 && S_ISREG(st.st_mode) ? 0 : 3;
          }},
-        {"report.htm", nothing,
+        {"report.htm", linkAt("report.htm", false),
          [](EOutcome eOutcome) {
              CTextFile file;
              if (!file.OpenForReplacing("report.htm"))
@@ -234,7 +264,7 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
              struct stat st;
              return eOutcome == REPLACED && lstat("report.htm", &st) == 0 && S_ISREG(st.st_mode) ? 0 : 2;
          }},
-        {"kvl.dat", nothing,
+        {"kvl.dat", linkAt("kvl.dat", false),
          [](EOutcome) {
              CEntryFile file;
              if (file.Load([](EntryRow&&) {}) || SaveTable(file))
@@ -244,18 +274,18 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
                  return 2;
              return WhyUnusable("kvl.dat") == ENameRefusal::ForeignLink ? 0 : 3;
          }},
-        {".kvl.dat.lock", kvlOfIntruder,
+        {".kvl.dat.lock", linkAt(".kvl.dat.lock", true),
          [](EOutcome) {
              CDataFileLock lock;
              return lock.Acquire("kvl.dat") == ELockResult::Unsafe && lock.HoldsOwnLock() ? 0 : 1;
          }},
-        {"ReportOutside.htm", nothing,
+        {"ReportOutside.htm", linkAt("ReportOutside.htm", false),
          [](EOutcome) {
              // Read into a report that others could read: a template is not read through it either.
              std::string strText;
              return ReadTextFile("ReportOutside.htm", strText) ? 1 : 0;
          }},
-        {"kvl.dat.conflicts", kvlOfIntruder,
+        {"kvl.dat.conflicts", linkAt("kvl.dat.conflicts", true),
          [](EOutcome) {
              // The runner's own conflict copy is not moved into the folder the link leads to.
              const std::string strCopy = "kvl.sync-conflict-20261213-101010.dat";
@@ -299,8 +329,7 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
                     SCOPED_TRACE(strWhere);
                     const std::string strFolder =
                         SharedFolder("f" + std::to_string(m_nFolders++), folderOwner);
-                    c.plant(*this, strFolder);
-                    PlantLink(strVictim, strFolder + "/" + c.pszName);
+                    c.plant(*this, strFolder, strVictim);
                     std::map<std::string, ino_t> planted;
                     for (const std::string& strName : ListDir(strFolder))
                         planted[strName] = InodeOf(strFolder + "/" + strName);
