@@ -145,9 +145,15 @@ ELockResult CDataFileLock::AcquireOwn(const struct stat& folder, const std::stri
     const std::string strFolder = OwnLockFolder();
     if (strFolder.empty())
         return ELockResult::Unavailable;
+    // Checked again as opened: the name could have been swapped since.
     const int nFolder = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (nFolder < 0)
+    struct stat own;
+    if (nFolder < 0 || fstat(nFolder, &own) != 0 || own.st_uid != geteuid() || (own.st_mode & 022) != 0)
+    {
+        if (nFolder >= 0)
+            close(nFolder);
         return ELockResult::Unavailable;
+    }
     const std::string strName = OwnLockName(folder, strBase);
     ELockResult eResult = ELockResult::Unavailable;
     for (int nTry = 0; nTry < 5; ++nTry)
