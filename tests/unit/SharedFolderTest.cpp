@@ -220,15 +220,8 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
          [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
              // A log that does not read whole, and a link at each name its kept copy could take soon.
              t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES + "NOTE=x\r\n");
-             for (int nSecond = 0; nSecond < 10; ++nSecond)
-             {
-                 const time_t nWhen = time(nullptr) + nSecond;
-                 struct tm local;
-                 localtime_r(&nWhen, &local);
-                 char szStamp[32];
-                 strftime(szStamp, sizeof szStamp, "%Y%m%d-%H%M%S", &local);
-                 t.PlantLink(strVictim, strFolder + "/kvl.dat.unread-" + szStamp);
-             }
+             for (const std::string& strName : CopyNamesOfTheNextSeconds("unread", 10))
+                 t.PlantLink(strVictim, strFolder + "/" + strName);
          },
          [](EOutcome) {
              CEntryFile file;
