@@ -16,6 +16,8 @@ smoke_dir=$(mktemp -d)
 protected_before=$(cat /proc/sys/fs/protected_symlinks 2>/dev/null || echo "")
 restore() {
     [ -n "$protected_before" ] && echo "$protected_before" > /proc/sys/fs/protected_symlinks 2>/dev/null || true
+    # The runner's own locks went with its windows; their folder in /tmp goes too.
+    [ -n "${user:-}" ] && rmdir "/tmp/vantrell-$user" 2>/dev/null || true
     smoke_cleanup
 }
 trap restore EXIT
