@@ -59,6 +59,8 @@ public:
     // Before the window closes: offers to add a typed entry that is not in the list yet. True when
     // the window may close.
     bool ConfirmClose();
+    // The question that Add asks about an entry without a date.
+    static std::string UndatedQuestion(const std::string& strDescription);
 
     // Undo and redo of the last change to the table, each written at once like any change.
     void UndoLastChange();
@@ -150,6 +152,8 @@ private:
     void RestoreFormTexts(const EntryRow& texts);
     // On Add and Update: an overtime that would count as something else than it says is confirmed.
     bool ConfirmOvertime(bool bUpdate);
+    // On Add: an entry without a date, which period reports leave out, is confirmed.
+    bool ConfirmUndated();
     void ApplyHistoryStep(bool bRedo);
 
     wxTextCtrl* m_pDescription = nullptr;

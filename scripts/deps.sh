@@ -11,6 +11,8 @@ PACKAGES="$PACKAGES debhelper lintian devscripts"
 # The GUI tests on Wayland: the sway compositor run headless, wtype for keys, grim for pictures, and GTK
 # from Python for a desktop launcher that hands out activation tokens.
 PACKAGES="$PACKAGES sway wtype grim python3-gi gir1.2-gtk-3.0"
+# And on GNOME's compositor: mutter run headless, its session bus, and gdbus to see it answer there.
+PACKAGES="$PACKAGES mutter dbus-daemon libglib2.0-bin"
 # Catalogs: the gettext tools build them; the toolkit's own texts come translated; the tests run in
 # the locales generated below.
 PACKAGES="$PACKAGES gettext wx3.2-i18n locales"

@@ -48,7 +48,8 @@ bool AskToDeleteMany(size_t nDeleted, size_t nFileRows, const std::string& strCo
         nDeleted, nFileRows) +
         "\n\n" + wxString::Format(_("The file as this window knew it has been kept as \"%s\"."), wxString::FromUTF8(strCopy)) +
         "\n" + _("No keeps every entry in the list and in the file.");
-    return CToolkit::AppMessageBox(strText.utf8_string(), EMessageButtons::YesNo) == EMessageAnswer::Yes;
+    return CToolkit::AppMessageBox(strText.utf8_string(), EMessageButtons::YesNo, EMessageAnswer::No) ==
+           EMessageAnswer::Yes;
 }
 
 // What came in from the file and what went out there, in one message.
