@@ -4,6 +4,7 @@
 #include "app/FieldUndo.h"
 #include "entries/EntryTable.h"
 #include "entries/UndoHistory.h"
+#include "report/PeriodDialog.h"
 #include "storage/ConflictCopies.h"
 #include "storage/EntryFile.h"
 
@@ -12,6 +13,7 @@
 #include <wx/menu.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,8 @@ public:
     wxMenu* GetSystemMenu();
 
     std::string m_strReportPath;
+    // The period the period dialog was last left on in this run; none before its first report.
+    std::optional<PeriodChoice> m_lastPeriodChoice;
     int m_nRowCount = 0;
     CEntryTable m_listEntries;
     std::string m_strDescription;
