@@ -133,6 +133,8 @@ private:
     void OnPeriodReport(wxCommandEvent& event);
     void OnHelpPage(wxCommandEvent& event);
     void OnSelectDate(wxCommandEvent& event);
+    void OnDateFieldKey(wxKeyEvent& event);
+    void OnDateLabelKey(wxKeyEvent& event);
     void OnClickList(wxCommandEvent& event);
     void OnMarkList(wxCommandEvent& event);
     void OnDeleteKey(wxCommandEvent& event);

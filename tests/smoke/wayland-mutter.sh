@@ -2,8 +2,8 @@
 # The real program on GNOME's compositor, driven with real keys through mutter's remote-desktop
 # interface: the help viewer, the About box, the date dialog, the period dialog and a question each
 # open in front of the main window with the keys, close with Esc (or their safe answer on Enter) and
-# give the keys back; no window of the tool becomes the main window's parent; what is typed after them
-# reaches kvl.dat; Esc closes the tool.
+# give the keys back; no window of the tool becomes the main window's parent; a range of days typed in
+# the period dialog makes its spreadsheet; what is typed after them reaches kvl.dat; Esc closes the tool.
 # Usage: wayland-mutter.sh <vantrell executable>   (inside tests/with-mutter.sh)
 set -eu
 exe=$(readlink -f "$1")
@@ -44,8 +44,24 @@ dialog_round() {
 dialog_round "Vantrell Help" "-k F1" "-k Escape"
 dialog_round "About Vantrell" "-M shift -k F10 -m shift a" "-k Escape"
 dialog_round "Period Report" "-M alt -k p -m alt" "-k Escape"
-# The date dialog picks the day after today by keyboard.
-dialog_round "Date Selection" "-M alt -k s -m alt" "-k Right -k Return"
+# The date dialog, from the Date label's access key, picks the day after today by keyboard.
+dialog_round "Date Selection" "-M alt -k t -m alt" "-k Right -k Return"
+
+# A range of days typed into the period dialog, one day as the tool writes it, the other with dots;
+# the spreadsheet button's access key from inside the field.
+keys -M alt -k p -m alt
+wait_window "Period Report"
+wait_keys "Period Report"
+keys -M alt -k d -m alt "2005-03-01" -M alt -k t -m alt "31.03.2005" -M alt -k s -m alt
+wait_window vantrell
+wait_keys vantrell "the question whether to open the spreadsheet"
+keys -M alt -k n -m alt
+wait_gone vantrell
+wait_gone "Period Report"
+wait_keys Vantrell "the main window after the period dialog"
+csv=$(ls "$smoke_dir/log"/report-2005-03*.csv 2> /dev/null | head -n 1)
+[ -n "$csv" ] && grep -q "2005-03-01,Kept" "$csv" || fail "the spreadsheet of the range typed is not written: $(ls "$smoke_dir/log")"
+echo "period dialog: a range typed by keyboard, its spreadsheet written"
 
 # A question that could change a number: Enter takes its safe answer, and nothing is added.
 keys -M alt -k o -m alt "1,5" -M alt -k e -m alt "Typed on GNOME" -M alt -k a -m alt
