@@ -7,22 +7,8 @@
 # As with sway, a run as root starts the compositor as the ordinary user nobody; the command runs as
 # the caller and reaches the compositor's socket and bus all the same.
 set -u
-for tool in mutter dbus-daemon; do
-    command -v "$tool" > /dev/null 2>&1 || { echo "$tool is missing: run scripts/deps.sh" >&2; exit 1; }
-done
-
-dir=$(mktemp -d "${TMPDIR:-/tmp}/vantrell-mutter.XXXXXX") || exit 1
-chmod 0755 "$dir"
-mkdir -m 0700 "$dir/runtime" "$dir/home"
-as_user=""
-if [ "$(id -u)" -eq 0 ]; then
-    chown nobody:nogroup "$dir/runtime" "$dir/home"
-    as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
-fi
-
-session_env() {
-    echo "HOME=$dir/home PATH=/usr/local/bin:/usr/bin:/bin XDG_RUNTIME_DIR=$dir/runtime"
-}
+name=mutter tools="mutter dbus-daemon gdbus"
+. "$(dirname "$0")/compositor-session.sh"
 
 # A session bus that anyone may reach: the command may run as another user than the compositor.
 cat > "$dir/bus.conf" << BUS

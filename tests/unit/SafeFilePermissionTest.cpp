@@ -31,6 +31,18 @@ struct FileInfo
     ino_t nInode = 0;
 };
 
+// A whole save of one new entry over kvl.dat in the current folder, as the window makes it.
+int SaveNewEntry()
+{
+    CEntryFile file;
+    file.Load([](EntryRow&&) {});
+    const std::vector<EntryRow> table = {{"new entry", "2002-02-02", "2:00"}};
+    EntrySaveReport report;
+    if (!file.Save(table.size(), [&table](size_t i) -> const EntryRow& { return table[i]; }, &report))
+        return REFUSED;
+    return report.bWroteInPlace ? IN_PLACE : REPLACED;
+}
+
 FileInfo InfoOf(const std::string& strName)
 {
     FileInfo info;
@@ -179,16 +191,7 @@ TEST_F(SafeFilePermissionTest, EntryFileSavedInPlaceSaysSo)
         ASSERT_EQ(chown(pszName, m_nUser, m_nGroup), 0);
         ASSERT_EQ(chmod(pszName, 0600), 0);
     }
-    const int nResult = RunAsUser(m_strDir, [] {
-        CEntryFile file;
-        file.Load([](EntryRow&&) {});
-        const std::vector<EntryRow> table = {{"new entry", "2002-02-02", "2:00"}};
-        EntrySaveReport report;
-        if (!file.Save(table.size(), [&table](size_t i) -> const EntryRow& { return table[i]; }, &report))
-            return 1;
-        return report.bWroteInPlace ? 0 : 2;
-    });
-    EXPECT_EQ(nResult, 0);
+    EXPECT_EQ(RunAsUser(m_strDir, SaveNewEntry), IN_PLACE);
     EXPECT_EQ(ReadBytes("kvl.dat"), NEW_BYTES);
     EXPECT_EQ(ReadBytes("kvl.dat.bak"), OLD_BYTES);
     EXPECT_EQ(ListDir(), (std::vector<std::string>{"kvl.dat", "kvl.dat.bak"}));
@@ -217,16 +220,11 @@ TEST_F(SafeFilePermissionTest, TheReasonForASaveInPlaceIsTheOneThatHeld)
         ASSERT_EQ(chown("kvl.dat", c.bOwnFile ? m_nUser : 0, c.bOwnGroup ? m_nGroup : 0), 0);
         ASSERT_EQ(chmod("kvl.dat", 0666), 0);
         ASSERT_EQ(chmod(m_strDir.c_str(), c.nFolderMode), 0);
-        const int nResult = RunAsUser(m_strDir, [] {
-            CEntryFile file;
-            file.Load([](EntryRow&&) {});
-            const std::vector<EntryRow> table = {{"new entry", "2002-02-02", "2:00"}};
-            EntrySaveReport report;
-            if (!file.Save(table.size(), [&table](size_t i) -> const EntryRow& { return table[i]; }, &report))
-                return 1;
-            return report.bWroteInPlace ? 10 + static_cast<int>(InPlaceReason("kvl.dat")) : 2;
-        });
-        EXPECT_EQ(nResult, 10 + static_cast<int>(c.eReason));
+        EXPECT_EQ(RunAsUser(m_strDir, [] {
+                      const int nOutcome = SaveNewEntry();
+                      return nOutcome == IN_PLACE ? 10 + static_cast<int>(InPlaceReason("kvl.dat")) : nOutcome;
+                  }),
+                  10 + static_cast<int>(c.eReason));
         ASSERT_EQ(chmod(m_strDir.c_str(), 0755), 0);
         ASSERT_EQ(unlink("kvl.dat"), 0);
         unlink("kvl.dat.bak");
