@@ -111,8 +111,9 @@ void WriteNotice(const wxString& text)
 }
 
 // What the second start can truly say of the running window: with a token the window took, it came
-// to the front; without one, Wayland leaves the focus where it is: the window can only ask for
-// attention, which some desktops show and others ignore.
+// to the front; without one, Wayland leaves the focus where it is, and whether the window's request is
+// shown at all is the desktop's affair (sway and bare mutter show nothing): the user is told where the
+// window is instead.
 wxString RaisedNotice(const wxString& path, pid_t nPid, bool bTokenTaken)
 {
     const int nProcess = static_cast<int>(nPid);
@@ -120,9 +121,11 @@ wxString RaisedNotice(const wxString& path, pid_t nPid, bool bTokenTaken)
         return wxString::Format(_("%s is already open in process %d; its window was brought to the front"),
                                 path, nProcess);
     if (CToolkit::IsWayland())
-        return wxString::Format(_("%s is already open in process %d; this start came without the desktop's "
-                                  "activation token, so its window could only ask for attention and may stay behind"),
-                                path, nProcess);
+        return wxString::Format(_("%s is already open in process %d, in the window titled \"%s\". This start "
+                                  "came without the desktop's activation token, and without one Wayland lets no "
+                                  "program take the front: switch to that window with the desktop's window "
+                                  "switcher or task bar"),
+                                path, nProcess, _("Vantrell"));
     return wxString::Format(_("%s is already open in process %d; its window was raised and asks for attention"),
                             path, nProcess);
 }

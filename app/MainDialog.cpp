@@ -89,6 +89,11 @@ CMainDialog::CMainDialog() : m_hIcon(LoadMainIcon())
     m_fieldUndo.Watch(*m_pOvertime, *m_pOvertime);
     // A label's access key takes the focus to its field.
     CToolkit::SetLabelTarget(*FindControl<wxStaticText>(this, "IDC_DATE_LABEL"), *m_pDate);
+    // The Date field takes no typing: its label's key opens the calendar, as Select does, and so do
+    // Space, F4 and Alt+Down in the field.
+    Bind(wxEVT_CHAR_HOOK, &CMainDialog::OnDateLabelKey, this);
+    m_pDate->Bind(wxEVT_KEY_DOWN, &CMainDialog::OnDateFieldKey, this);
+    m_pDate->SetToolTip(_("Space opens the calendar"));
     CToolkit::SetLabelTarget(*FindControl<wxStaticText>(this, "IDC_OT_LABEL"), *m_pOvertime);
     CToolkit::SetLabelTarget(*FindControl<wxStaticText>(this, "IDC_DESCRIPTION_LABEL"), *m_pDescription);
     // The template's tab order has one stop for the OT field, not one more for its arrow.

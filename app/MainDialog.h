@@ -4,6 +4,7 @@
 #include "app/FieldUndo.h"
 #include "entries/EntryTable.h"
 #include "entries/UndoHistory.h"
+#include "report/PeriodDialog.h"
 #include "storage/ConflictCopies.h"
 #include "storage/EntryFile.h"
 
@@ -12,6 +13,7 @@
 #include <wx/menu.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,8 @@ public:
     // Before the window closes: offers to add a typed entry that is not in the list yet. True when
     // the window may close.
     bool ConfirmClose();
+    // The question that Add asks about an entry without a date.
+    static std::string UndatedQuestion(const std::string& strDescription);
 
     // Undo and redo of the last change to the table, each written at once like any change.
     void UndoLastChange();
@@ -101,6 +105,8 @@ public:
     wxMenu* GetSystemMenu();
 
     std::string m_strReportPath;
+    // The period the period dialog was last left on in this run; none before its first report.
+    std::optional<PeriodChoice> m_lastPeriodChoice;
     int m_nRowCount = 0;
     CEntryTable m_listEntries;
     std::string m_strDescription;
@@ -127,6 +133,8 @@ private:
     void OnPeriodReport(wxCommandEvent& event);
     void OnHelpPage(wxCommandEvent& event);
     void OnSelectDate(wxCommandEvent& event);
+    void OnDateFieldKey(wxKeyEvent& event);
+    void OnDateLabelKey(wxKeyEvent& event);
     void OnClickList(wxCommandEvent& event);
     void OnMarkList(wxCommandEvent& event);
     void OnDeleteKey(wxCommandEvent& event);
@@ -150,6 +158,8 @@ private:
     void RestoreFormTexts(const EntryRow& texts);
     // On Add and Update: an overtime that would count as something else than it says is confirmed.
     bool ConfirmOvertime(bool bUpdate);
+    // On Add: an entry without a date, which period reports leave out, is confirmed.
+    bool ConfirmUndated();
     void ApplyHistoryStep(bool bRedo);
 
     wxTextCtrl* m_pDescription = nullptr;

@@ -160,6 +160,20 @@ void FrameDialogsAsDialogs()
     (void)s_bHooked;
 }
 
+// GDK on Wayland hands a dialog that has no parent to the next plain window that maps as its child:
+// the main window, a dialog of the toolkit, would become the help viewer's child, and the compositor
+// would then keep the keys from both. It is the application's own window, and says so.
+void KeepOutOfOtherWindows(GtkWidget* pWidget)
+{
+#ifdef GDK_WINDOWING_WAYLAND
+    if (!pWidget || !GTK_IS_WINDOW(pWidget) || !GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(pWidget)))
+        return;
+    gtk_window_set_type_hint(GTK_WINDOW(pWidget), GDK_WINDOW_TYPE_HINT_NORMAL);
+#else
+    (void)pWidget;
+#endif
+}
+
 // The time of the user's action that a startup id carries after "_TIME"; 0 (now) when none.
 guint32 StartupIdTime(const std::string& strToken)
 {
@@ -208,7 +222,10 @@ wxString CToolkit::ToMessageText(const std::string& strText)
 void CToolkit::SetMainWindow(wxWindow* pWindow)
 {
     if (pWindow)
+    {
         ModalTracker();
+        KeepOutOfOtherWindows(pWindow->GetHandle());
+    }
     g_pMainWindow = pWindow;
 }
 
@@ -240,7 +257,8 @@ void CToolkit::MainMessageBox(wxWindow* pOwner, const std::string& strText,
     ShowMessage(request);
 }
 
-EMessageAnswer CToolkit::AppMessageBox(const std::string& strText, EMessageButtons eButtons)
+EMessageAnswer CToolkit::AppMessageBox(const std::string& strText, EMessageButtons eButtons,
+                                       EMessageAnswer eDefaultButton)
 {
     MessageBoxRequest request;
     request.strText = strText;
@@ -248,6 +266,7 @@ EMessageAnswer CToolkit::AppMessageBox(const std::string& strText, EMessageButto
     request.eButtons = eButtons;
     request.bExclamation = true;
     request.pOwner = g_pMainWindow;
+    request.eDefaultButton = eDefaultButton;
     return ShowMessage(request);
 }
 
@@ -269,6 +288,10 @@ EMessageAnswer CToolkit::ShowMessage(const MessageBoxRequest& request)
                   : request.eButtons == EMessageButtons::YesNoCancel ? wxYES_NO | wxCANCEL
                                                                      : wxOK;
     nStyle |= request.bExclamation ? wxICON_EXCLAMATION : wxICON_NONE;
+    if (request.eDefaultButton == EMessageAnswer::No)
+        nStyle |= wxNO_DEFAULT;
+    else if (request.eDefaultButton == EMessageAnswer::Cancel && request.eButtons == EMessageButtons::YesNoCancel)
+        nStyle |= wxCANCEL_DEFAULT;
     wxMessageDialog box(request.pOwner, ToMessageText(request.strText),
                         wxString::FromUTF8(request.strCaption), nStyle | wxCENTRE);
     switch (box.ShowModal())

@@ -25,6 +25,9 @@ struct MessageBoxRequest
     EMessageButtons eButtons = EMessageButtons::Ok;
     bool bExclamation = false;
     wxWindow* pOwner = nullptr;
+    // The button that Enter presses: a question whose Yes would change a number defaults to its
+    // safe answer.
+    EMessageAnswer eDefaultButton = EMessageAnswer::Yes;
 };
 
 // Test seams: each one, when set, replaces the real service.
@@ -56,7 +59,8 @@ public:
                                const std::string& strCaption);
     // Owned by the main window if any, the application's title as caption, an exclamation icon.
     static EMessageAnswer AppMessageBox(const std::string& strText,
-                                        EMessageButtons eButtons = EMessageButtons::Ok);
+                                        EMessageButtons eButtons = EMessageButtons::Ok,
+                                        EMessageAnswer eDefaultButton = EMessageAnswer::Yes);
 
     // Runs an already created dialog modally; its owner is disabled meanwhile.
     static int RunModal(wxDialog& dialog);

@@ -3,6 +3,7 @@
 
 #include "app/Toolkit.h"
 #include "entries/EntryListCtrl.h"
+#include "entries/LocalDate.h"
 #include "report/Duration.h"
 
 #include <wx/combobox.h>
@@ -100,7 +101,24 @@ bool CMainDialog::ConfirmOvertime(bool bUpdate)
     return CToolkit::AppMessageBox(wxString::Format(text, wxString::FromUTF8(m_strOvertime),
                                                     wxString::FromUTF8(strCount))
                                        .utf8_string(),
-                                   EMessageButtons::YesNo) == EMessageAnswer::Yes;
+                                   EMessageButtons::YesNo, EMessageAnswer::No) == EMessageAnswer::Yes;
+}
+
+// Period reports leave out an entry whose date cannot be read, so one without a date is asked about.
+std::string CMainDialog::UndatedQuestion(const std::string& strDescription)
+{
+    return wxString::Format(_("The entry \"%s\" has no date, and period reports leave out entries without "
+                              "one.\r\nDo you want to add it anyway?"),
+                            wxString::FromUTF8(strDescription))
+        .utf8_string();
+}
+
+bool CMainDialog::ConfirmUndated()
+{
+    if (ParseLocalDay(m_strDate))
+        return true;
+    return CToolkit::AppMessageBox(UndatedQuestion(m_strDescription), EMessageButtons::YesNo, EMessageAnswer::No) ==
+           EMessageAnswer::Yes;
 }
 
 bool CMainDialog::AddFormEntry()
@@ -111,7 +129,7 @@ bool CMainDialog::AddFormEntry()
     {
         CToolkit::MainMessageBox(this, _("Name Blank.\r\nNo entry added.").utf8_string(), _("Error").utf8_string());
     }
-    else if (!ConfirmOvertime(false))
+    else if (!ConfirmOvertime(false) || !ConfirmUndated())
     {
         // The form stays exactly as typed, without the OT field's completion, to be corrected.
         return false;
@@ -119,7 +137,7 @@ bool CMainDialog::AddFormEntry()
     else if (!FindDuplicate() ||
              CToolkit::AppMessageBox(_("This entry is already in the list.\r\n"
                                        "Do you really want to add this item?").utf8_string(),
-                                     EMessageButtons::YesNo) == EMessageAnswer::Yes)
+                                     EMessageButtons::YesNo, EMessageAnswer::No) == EMessageAnswer::Yes)
     {
         m_listEntries.InsertTopRow(m_strDescription);
         m_listEntries.SetCellText(0, 1, m_strDate);
@@ -159,7 +177,7 @@ bool CMainDialog::ConfirmClose()
                                                  "holds it unchanged.\r\nDo you want to update the entry "
                                                  "before closing?"),
                                                wxString::FromUTF8(m_rowLoaded.strDescription));
-        switch (CToolkit::AppMessageBox(text.utf8_string(), EMessageButtons::YesNoCancel))
+        switch (CToolkit::AppMessageBox(text.utf8_string(), EMessageButtons::YesNoCancel, EMessageAnswer::Cancel))
         {
         case EMessageAnswer::Yes:
             // Through Update's own checks; when Update refuses, the window stays open.
@@ -173,7 +191,7 @@ bool CMainDialog::ConfirmClose()
     const wxString text = wxString::Format(_("The entry \"%s\" in the form is not in the list.\r\n"
                                              "Do you want to add it before closing?"),
                                            wxString::FromUTF8(form.strDescription));
-    switch (CToolkit::AppMessageBox(text.utf8_string(), EMessageButtons::YesNoCancel))
+    switch (CToolkit::AppMessageBox(text.utf8_string(), EMessageButtons::YesNoCancel, EMessageAnswer::Cancel))
     {
     case EMessageAnswer::Yes:
         // Through Add's own checks; when Add refuses, the window stays open.

@@ -87,3 +87,42 @@ std::optional<CalendarDay> ParseLocalDay(const std::string& strText)
         return std::nullopt;
     return CalendarDay{nYear, nMonth, nDay};
 }
+
+std::string FormatCalendarDay(const CalendarDay& day)
+{
+    char szDay[32];
+    std::snprintf(szDay, sizeof szDay, "%04d-%02d-%02d", day.nYear, day.nMonth, day.nDay);
+    return szDay;
+}
+
+std::optional<CalendarDay> ParseTypedDay(const std::string& strText, EDayOrder eOrder)
+{
+    if (const std::optional<CalendarDay> day = ParseLocalDay(strText))
+        return day;
+    size_t nPos = 0;
+    while (nPos < strText.size() && IsBlank(strText[nPos]))
+        ++nPos;
+    const int nFirst = ReadNumber(strText, nPos, 1, 2);
+    if (nFirst < 0 || nPos >= strText.size())
+        return std::nullopt;
+    const char cSeparator = strText[nPos++];
+    if (cSeparator != '.' && cSeparator != '/' && cSeparator != '-')
+        return std::nullopt;
+    const int nSecond = ReadNumber(strText, nPos, 1, 2);
+    if (nSecond < 0 || nPos >= strText.size() || strText[nPos++] != cSeparator)
+        return std::nullopt;
+    const int nYear = ReadNumber(strText, nPos, 4, 4);
+    while (nPos < strText.size() && IsBlank(strText[nPos]))
+        ++nPos;
+    if (nYear < 0 || nPos != strText.size())
+        return std::nullopt;
+    // Through the one check of a calendar day.
+    auto day = [nYear](int nMonth, int nDay) {
+        return ParseLocalDay(FormatCalendarDay(CalendarDay{nYear, nMonth, nDay}));
+    };
+    const bool bDayFirst = cSeparator == '.' || eOrder == EDayOrder::DayFirst;
+    const std::optional<CalendarDay> preferred = bDayFirst ? day(nSecond, nFirst) : day(nFirst, nSecond);
+    if (preferred)
+        return preferred;
+    return bDayFirst ? day(nFirst, nSecond) : day(nSecond, nFirst);
+}

@@ -24,12 +24,15 @@ find app entries storage report res \( -name '*.cpp' -o -name '*.h' \) -print | 
     --keyword=_ --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2 \
     --keyword=wxGETTEXT_IN_CONTEXT:1c,2 --keyword=wxTRANSLATE_IN_CONTEXT:1c,2 \
     --keyword=wxGETTEXT_IN_CONTEXT_PLURAL:1c,2,3 \
-    --package-name=vantrell ${version:+--package-version="$version"} --msgid-bugs-address=vantrell@example.org \
+    --package-name=vantrell ${version:+--package-version="$version"} --msgid-bugs-address="" \
     --files-from="$tmp/files" -o "$tmp/out.pot" "$tmp/layouts.cpp" 2> "$tmp/warnings" || {
         cat "$tmp/warnings" >&2; exit 1; }
 # The message boxes' texts break their lines with CR LF as written; xgettext's advice against "\r"
 # does not apply to them.
-grep -v "should not contain the '\\\\r' escape sequence" "$tmp/warnings" >&2 || true
+# There is no address for reports about the texts yet, and xgettext says so at length.
+grep -v -e "should not contain the '\\\\r' escape sequence" -e "option --msgid-bugs-address was not" \
+    -e "using a 'Makevars' file" -e "MSGID_BUGS_ADDRESS variable" -e "msgid-bugs-address command line" \
+    "$tmp/warnings" >&2 || true
 # Only the texts count, not the moment of extraction: the template is rewritten only when they change.
 if [ -f "$out" ] && [ "$(grep -v '^"POT-Creation-Date:' "$out")" = "$(grep -v '^"POT-Creation-Date:' "$tmp/out.pot")" ]; then
     exit 0

@@ -2,22 +2,26 @@
 #include "report/PeriodDialog.h"
 
 #include "app/HelpViewer.h"
+#include "app/Toolkit.h"
 
 #include <wx/choice.h>
-#include <wx/datectrl.h>
-#include <wx/datetime.h>
+#include <wx/intl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 wxBEGIN_EVENT_TABLE(CPeriodDialog, wxDialog)
     EVT_RADIOBUTTON(XRCID("IDC_PERIOD_IS_MONTH"), CPeriodDialog::OnKind)
     EVT_RADIOBUTTON(XRCID("IDC_PERIOD_IS_DAYS"), CPeriodDialog::OnKind)
+    EVT_BUTTON(wxID_OK, CPeriodDialog::OnReport)
     EVT_BUTTON(XRCID("IDC_PERIOD_CSV"), CPeriodDialog::OnSpreadsheet)
     EVT_CHAR_HOOK(CPeriodDialog::OnCharHook)
 wxEND_EVENT_TABLE()
@@ -33,15 +37,29 @@ T* FindControl(wxWindow* pParent, const char* pszName)
     return pControl;
 }
 
-wxDateTime ToDateTime(const CalendarDay& day)
+// The letter after the ampersand of a label, upper case; 0 when it has none. Translations choose
+// their own letters.
+wxChar AccessKeyOf(const wxString& label)
 {
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day.nDay),
-                      static_cast<wxDateTime::Month>(day.nMonth - 1), day.nYear);
+    const int nAt = label.Find('&');
+    if (nAt == wxNOT_FOUND || static_cast<size_t>(nAt) + 1 >= label.length())
+        return 0;
+    return wxToupper(label[static_cast<size_t>(nAt) + 1]);
 }
 
-CalendarDay ToDay(const wxDateTime& date)
+// Day and month in the order of the user's own short date format.
+EDayOrder UserDayOrder()
 {
-    return {date.GetYear(), date.GetMonth() - wxDateTime::Jan + 1, date.GetDay()};
+    const wxString format = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT, wxLOCALE_CAT_DATE);
+    const int nDay = format.Find("%d");
+    const int nMonth = format.Find("%m");
+    return nDay != wxNOT_FOUND && nMonth != wxNOT_FOUND && nDay < nMonth ? EDayOrder::DayFirst
+                                                                          : EDayOrder::MonthFirst;
+}
+
+std::optional<CalendarDay> ReadDayField(const wxTextCtrl& field)
+{
+    return ParseTypedDay(field.GetValue().utf8_string(), UserDayOrder());
 }
 }  // namespace
 
@@ -53,8 +71,15 @@ CPeriodDialog::CPeriodDialog(wxWindow* pOwner)
     m_pIsDays = FindControl<wxRadioButton>(this, "IDC_PERIOD_IS_DAYS");
     m_pMonth = FindControl<wxChoice>(this, "IDC_PERIOD_MONTH");
     m_pYear = FindControl<wxSpinCtrl>(this, "IDC_PERIOD_YEAR");
-    m_pFrom = FindControl<wxDatePickerCtrl>(this, "IDC_PERIOD_FROM");
-    m_pTo = FindControl<wxDatePickerCtrl>(this, "IDC_PERIOD_TO");
+    m_pFrom = FindControl<wxTextCtrl>(this, "IDC_PERIOD_FROM");
+    m_pTo = FindControl<wxTextCtrl>(this, "IDC_PERIOD_TO");
+    wxStaticText* pToLabel = FindControl<wxStaticText>(this, "IDC_PERIOD_TO_LABEL");
+    // The radio's and the label's access keys lead into the day fields (OnCharHook).
+    m_cDaysKey = AccessKeyOf(m_pIsDays->GetLabel());
+    m_cToKey = AccessKeyOf(pToLabel->GetLabel());
+    const wxString hint = _("A day as 2024-02-29");
+    m_pFrom->SetToolTip(hint);
+    m_pTo->SetToolTip(hint);
     // The layout's button widths fit the English labels; a longer translation widens its button.
     for (const char* pszButton : {"wxID_OK", "IDC_PERIOD_CSV", "wxID_CANCEL"})
     {
@@ -79,26 +104,43 @@ void CPeriodDialog::PushFields()
     m_pIsDays->SetValue(!m_bMonth);
     m_pMonth->SetSelection(m_nMonth - 1);
     m_pYear->SetValue(m_nYear);
-    m_pFrom->SetValue(ToDateTime(m_dayFrom));
-    m_pTo->SetValue(ToDateTime(m_dayTo));
+    m_pFrom->ChangeValue(wxString::FromUTF8(FormatCalendarDay(m_dayFrom)));
+    m_pTo->ChangeValue(wxString::FromUTF8(FormatCalendarDay(m_dayTo)));
     EnableKind();
 }
 
-void CPeriodDialog::PullFields()
+bool CPeriodDialog::PullFields()
 {
     m_bMonth = m_pIsMonth->GetValue();
     if (m_pMonth->GetSelection() >= 0)
         m_nMonth = m_pMonth->GetSelection() + 1;
     m_nYear = m_pYear->GetValue();
-    if (m_pFrom->GetValue().IsValid())
-        m_dayFrom = ToDay(m_pFrom->GetValue());
-    if (m_pTo->GetValue().IsValid())
-        m_dayTo = ToDay(m_pTo->GetValue());
+    const std::optional<CalendarDay> from = ReadDayField(*m_pFrom);
+    const std::optional<CalendarDay> to = ReadDayField(*m_pTo);
+    if (from)
+        m_dayFrom = *from;
+    if (to)
+        m_dayTo = *to;
+    return from && to;
 }
 
 ReportPeriod CPeriodDialog::GetPeriod() const
 {
     return m_bMonth ? MonthPeriod(m_nYear, m_nMonth) : DayRange(m_dayFrom, m_dayTo);
+}
+
+PeriodChoice CPeriodDialog::GetChoice() const
+{
+    return {m_bMonth, m_nYear, m_nMonth, m_dayFrom, m_dayTo};
+}
+
+void CPeriodDialog::SetChoice(const PeriodChoice& choice)
+{
+    m_bMonth = choice.bMonth;
+    m_nYear = choice.nYear;
+    m_nMonth = choice.nMonth;
+    m_dayFrom = choice.dayFrom;
+    m_dayTo = choice.dayTo;
 }
 
 void CPeriodDialog::EnableKind()
@@ -110,19 +152,71 @@ void CPeriodDialog::EnableKind()
     m_pTo->Enable(!bMonth);
 }
 
+void CPeriodDialog::GoToDayField(wxTextCtrl& field)
+{
+    m_pIsDays->SetValue(true);
+    EnableKind();
+    field.SetFocus();
+    field.SelectAll();
+}
+
 void CPeriodDialog::OnKind(wxCommandEvent&)
 {
     EnableKind();
+    // The range is chosen to be typed: the first day takes the keys.
+    if (m_pIsDays->GetValue())
+        GoToDayField(*m_pFrom);
+}
+
+void CPeriodDialog::EndWhenReadable(int nCode)
+{
+    // A day in the month's kind is not looked at: it is not what the report is made for.
+    if (m_pIsDays->GetValue())
+    {
+        for (wxTextCtrl* pField : {m_pFrom, m_pTo})
+        {
+            if (ReadDayField(*pField))
+                continue;
+            CToolkit::MainMessageBox(this,
+                                     wxString::Format(_("\"%s\" is not a day that can be read.\nType the day "
+                                                        "as 2024-02-29, for example."),
+                                                      pField->GetValue())
+                                         .utf8_string(),
+                                     GetTitle().utf8_string());
+            GoToDayField(*pField);
+            return;
+        }
+    }
+    EndModal(nCode);
+}
+
+void CPeriodDialog::OnReport(wxCommandEvent&)
+{
+    EndWhenReadable(wxID_OK);
 }
 
 void CPeriodDialog::OnSpreadsheet(wxCommandEvent&)
 {
-    EndModal(SpreadsheetCode());
+    EndWhenReadable(SpreadsheetCode());
 }
 
 void CPeriodDialog::OnCharHook(wxKeyEvent& event)
 {
     if (RaiseHelpOnF1(*this, event))
         return;
+    if (event.GetModifiers() == wxMOD_ALT && event.GetKeyCode() != 0)
+    {
+        const wxChar cKey = wxToupper(static_cast<wxChar>(event.GetKeyCode()));
+        if (cKey == m_cDaysKey)
+        {
+            GoToDayField(*m_pFrom);
+            return;
+        }
+        if (cKey == m_cToKey)
+        {
+            GoToDayField(*m_pTo);
+            return;
+        }
+    }
     event.Skip();
 }

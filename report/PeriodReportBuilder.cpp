@@ -44,17 +44,28 @@ CalendarDay CPeriodReportBuilder::DefaultDay() const
 void CPeriodReportBuilder::Run()
 {
     CPeriodDialog dlg(&m_dialog);
-    const CalendarDay day = DefaultDay();
-    dlg.m_nYear = day.nYear;
-    dlg.m_nMonth = day.nMonth;
-    const ReportPeriod month = MonthPeriod(day.nYear, day.nMonth);
-    dlg.m_dayFrom = month.first;
-    dlg.m_dayTo = month.last;
+    if (m_dialog.m_lastPeriodChoice)
+    {
+        // The report and the spreadsheet of one period are often made one after the other.
+        dlg.SetChoice(*m_dialog.m_lastPeriodChoice);
+    }
+    else
+    {
+        const CalendarDay day = DefaultDay();
+        dlg.m_nYear = day.nYear;
+        dlg.m_nMonth = day.nMonth;
+        const ReportPeriod month = MonthPeriod(day.nYear, day.nMonth);
+        dlg.m_dayFrom = month.first;
+        dlg.m_dayTo = month.last;
+    }
     dlg.PushFields();
     const int nCode = CToolkit::RunModal(dlg);
     if (nCode != wxID_OK && nCode != CPeriodDialog::SpreadsheetCode())
         return;
-    dlg.PullFields();
+    // A range whose days cannot be read is no period to write.
+    if (!dlg.PullFields() && !dlg.m_bMonth)
+        return;
+    m_dialog.m_lastPeriodChoice = dlg.GetChoice();
     if (nCode == wxID_OK)
         BuildPeriodReport(dlg.GetPeriod());
     else

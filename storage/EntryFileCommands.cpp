@@ -5,6 +5,7 @@
 #include "app/FileRefusalText.h"
 #include "app/Toolkit.h"
 #include "entries/EntryListCtrl.h"
+#include "storage/InPlaceReason.h"
 
 #include <wx/intl.h>
 #include <wx/string.h>
@@ -13,6 +14,27 @@
 
 namespace
 {
+// Why a save could not replace the file, told as the one reason that holds.
+wxString InPlaceText(const std::string& strPath)
+{
+    wxString reason;
+    switch (InPlaceReason(strPath))
+    {
+    case EInPlaceReason::OtherOwner:
+        reason = _("the file belongs to another user, and a new file would be yours.");
+        break;
+    case EInPlaceReason::ForeignGroup:
+        reason = _("the file belongs to a group you are not in, and a new file could not keep that group.");
+        break;
+    case EInPlaceReason::FolderClosed:
+        reason = _("its folder takes no new file.");
+        break;
+    }
+    return wxString::Format(_("kvl.dat was saved, but written over in place: %s A crash or power cut during "
+                              "such a save can damage the file. Saves stay this way as long as that is so."),
+                            reason);
+}
+
 const char kSaveFailedText[] = wxTRANSLATE("Save to File");
 const char kSaveFailedCaption[] = wxTRANSLATE("Error Writing File");
 
@@ -48,7 +70,8 @@ bool AskToDeleteMany(size_t nDeleted, size_t nFileRows, const std::string& strCo
         nDeleted, nFileRows) +
         "\n\n" + wxString::Format(_("The file as this window knew it has been kept as \"%s\"."), wxString::FromUTF8(strCopy)) +
         "\n" + _("No keeps every entry in the list and in the file.");
-    return CToolkit::AppMessageBox(strText.utf8_string(), EMessageButtons::YesNo) == EMessageAnswer::Yes;
+    return CToolkit::AppMessageBox(strText.utf8_string(), EMessageButtons::YesNo, EMessageAnswer::No) ==
+           EMessageAnswer::Yes;
 }
 
 // What came in from the file and what went out there, in one message.
@@ -178,13 +201,8 @@ void CMainDialog::SaveTable(bool bTellChanges)
     if (report.bWroteInPlace && !m_bToldInPlace)
     {
         m_bToldInPlace = true;
-        CToolkit::MainMessageBox(
-            this,
-            _("kvl.dat was saved, but written over in place: its folder takes no new file, or the "
-              "file belongs to another user. A crash or power cut during such a save can damage the "
-              "file. Saves stay this way as long as that is so.")
-                .utf8_string(),
-            _("Data File Not Replaced Safely").utf8_string());
+        CToolkit::MainMessageBox(this, InPlaceText(m_entryFile.GetFileName()).utf8_string(),
+                                 _("Data File Not Replaced Safely").utf8_string());
     }
 }
 

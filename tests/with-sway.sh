@@ -7,18 +7,8 @@
 # a runtime folder of its own; the command runs as the caller, as a root session's programs would, and
 # reaches the compositor's sockets all the same.
 set -u
-for tool in sway swaymsg wtype grim; do
-    command -v "$tool" > /dev/null 2>&1 || { echo "$tool is missing: run scripts/deps.sh" >&2; exit 1; }
-done
-
-dir=$(mktemp -d "${TMPDIR:-/tmp}/vantrell-sway.XXXXXX") || exit 1
-chmod 0755 "$dir"
-mkdir -m 0700 "$dir/runtime" "$dir/home"
-as_user=""
-if [ "$(id -u)" -eq 0 ]; then
-    chown nobody:nogroup "$dir/runtime" "$dir/home"
-    as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
-fi
+name=sway tools="sway swaymsg wtype grim"
+. "$(dirname "$0")/compositor-session.sh"
 
 # As on GNOME, Debian's default desktop: every window floats at the size it asks for (sway would tile
 # the main window into a column narrower than its least size), and a window that a second start
@@ -30,10 +20,6 @@ default_border normal
 for_window [title=".*"] floating enable
 CONFIG
 
-# The environment of a desktop session, nothing of the caller's but its language and sanitizer settings.
-session_env() {
-    echo "HOME=$dir/home PATH=/usr/local/bin:/usr/bin:/bin XDG_RUNTIME_DIR=$dir/runtime"
-}
 # shellcheck disable=SC2046
 $as_user env -i $(session_env) WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$dir/config" > "$dir/sway.log" 2>&1 &

@@ -150,3 +150,39 @@ TEST_F(DatePickerTest, CalendarOpensAtTheFormsDateOrToday)
         EXPECT_EQ(DateShown(), c.strOpensAt);
     }
 }
+
+// The Date field takes no typing, so the keyboard reaches the calendar from it: the label's access key
+// (Alt+T) opens it as Select does, and Space, F4 and Alt+Down in the field open it; other keys do not.
+TEST_F(DatePickerTest, TheKeyboardOpensTheCalendarFromTheDateField)
+{
+    PickOnClose(2026, wxDateTime::Jul, 4, wxID_OK);
+    wxKeyEvent altT(wxEVT_CHAR_HOOK);
+    altT.m_keyCode = 'T';
+    altT.m_altDown = true;
+    altT.SetEventObject(m_pMain.get());
+    m_pMain->ProcessWindowEvent(altT);
+    EXPECT_EQ(DateShown(), "2026-07-04");
+
+    const struct
+    {
+        int nKey;
+        int nModifiers;
+        bool bOpens;
+    } keys[] = {
+        {WXK_SPACE, wxMOD_NONE, true}, {WXK_F4, wxMOD_NONE, true}, {WXK_DOWN, wxMOD_ALT, true},
+        {'2', wxMOD_NONE, false},      {WXK_DOWN, wxMOD_NONE, false},
+    };
+    wxWindow* pField = m_pMain->FindWindow(XRCID("IDC_DATE"));
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE(key.nKey);
+        dynamic_cast<wxTextCtrl*>(pField)->ChangeValue("");
+        PickOnClose(2026, wxDateTime::Jul, 4, wxID_OK);
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key.nKey;
+        event.m_altDown = key.nModifiers == wxMOD_ALT;
+        event.SetEventObject(pField);
+        pField->ProcessWindowEvent(event);
+        EXPECT_EQ(DateShown(), key.bOpens ? "2026-07-04" : "");
+    }
+}

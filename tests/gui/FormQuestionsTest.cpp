@@ -98,6 +98,8 @@ TEST_F(FormQuestionsTest, ClosingWithATypedEntryAsksOnEveryPath)
             ASSERT_EQ(m_messages.size(), 1u);
             EXPECT_EQ(m_messages[0].strText, kCloseQuestion);
             EXPECT_EQ(m_messages[0].eButtons, EMessageButtons::YesNoCancel);
+            // Enter neither adds nor throws the entry away.
+            EXPECT_EQ(m_messages[0].eDefaultButton, EMessageAnswer::Cancel);
             EXPECT_EQ(m_messages[0].strCaption, CToolkit::GetAppTitle());
             EXPECT_EQ(m_pMain->IsShown(), !answer.bCloses);
             EXPECT_EQ(m_pMain->GetReturnCode(), answer.bCloses ? path.nCode : 0);
@@ -195,7 +197,7 @@ TEST_F(FormQuestionsTest, AnOvertimeThatCountsAsSomethingElseIsQuestionedOnAdd)
         const char* pszOvertime;
         const char* pszCount;
     } cases[] = {
-        {"1.5", "1:00"}, {"2h 30m", "2:00"}, {"abc", "0:00"}, {"- 1:30", "-0:30"}, {"1:", "1:00"},
+        {"1.5", "1:00"}, {"1,5", "1:00"}, {"2h 30m", "2:00"}, {"abc", "0:00"}, {"- 1:30", "-0:30"}, {"1:", "1:00"},
     };
     for (const auto& c : cases)
     {
@@ -210,6 +212,7 @@ TEST_F(FormQuestionsTest, AnOvertimeThatCountsAsSomethingElseIsQuestionedOnAdd)
                                              "\" is not in hours and minutes (such as 1:30) and will count as " +
                                              c.pszCount + ".\r\nDo you want to add it anyway?");
         EXPECT_EQ(m_messages[0].eButtons, EMessageButtons::YesNo);
+        EXPECT_EQ(m_messages[0].eDefaultButton, EMessageAnswer::No);  // Enter does not add it
         EXPECT_TRUE(m_messages[0].bExclamation);
         // No: nothing added or written, the form exactly as typed ("1:" not completed to "1:00").
         EXPECT_EQ(Table().GetRowCount(), 1);
@@ -264,4 +267,34 @@ TEST_F(FormQuestionsTest, AnOvertimeThatCountsAsSomethingElseIsQuestionedOnUpdat
     Click("IDC_UPDATE");
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Shown(), (EntryRow{"Backup", "", "1,5"}));
+}
+
+// Period reports leave out an entry without a date, so Add asks first; Enter keeps it out. An entry
+// with a date is added without a word.
+TEST_F(FormQuestionsTest, AddAsksAboutAnEntryWithoutADate)
+{
+    m_bAskUndated = true;
+    const std::string strFile = ReadFile("kvl.dat");
+    Type({"Undated", "", "1:00"});
+    m_answers = {EMessageAnswer::No};
+    Click("IDC_ADD");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].strText, "The entry \"Undated\" has no date, and period reports leave out entries "
+                                     "without one.\r\nDo you want to add it anyway?");
+    EXPECT_EQ(m_messages[0].eButtons, EMessageButtons::YesNo);
+    EXPECT_EQ(m_messages[0].eDefaultButton, EMessageAnswer::No);
+    EXPECT_EQ(Table().GetRowCount(), 1);
+    EXPECT_EQ(ReadFile("kvl.dat"), strFile);
+    EXPECT_EQ(Shown(), (EntryRow{"Undated", "", "1:00"}));
+
+    m_answers = {EMessageAnswer::Yes};
+    Click("IDC_ADD");
+    ASSERT_EQ(Table().GetRowCount(), 2);
+    EXPECT_EQ(Table().GetRow(0).strDescription, "Undated");
+
+    m_messages.clear();
+    Type({"Dated", "2026-12-11", "1:00"});
+    Click("IDC_ADD");
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Table().GetRowCount(), 3);
 }

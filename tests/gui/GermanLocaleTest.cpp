@@ -277,8 +277,8 @@ TEST_F(GermanLocaleTest, AFolderWithoutTemplatesGetsTheGermanOnes)
     m_runModal = [](wxDialog& dialog) {
         auto& period = dynamic_cast<CPeriodDialog&>(dialog);
         period.m_pIsDays->SetValue(true);
-        period.m_pFrom->SetValue(wxDateTime(1, wxDateTime::Feb, 2024));
-        period.m_pTo->SetValue(wxDateTime(31, wxDateTime::Mar, 2024));
+        period.m_pFrom->SetValue("2024-02-01");
+        period.m_pTo->SetValue("2024-03-31");
         return static_cast<int>(wxID_OK);
     };
     m_answers = {EMessageAnswer::No};

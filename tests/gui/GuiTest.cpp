@@ -42,6 +42,9 @@ void GuiTest::SetUp()
 
     ToolkitHooks hooks;
     hooks.onMessageBox = [this](const MessageBoxRequest& request) {
+        // Most tests add entries without a date; the question about that is theirs only if they ask.
+        if (!m_bAskUndated && m_pMain && request.strText == CMainDialog::UndatedQuestion(m_pMain->m_strDescription))
+            return EMessageAnswer::Yes;
         m_messages.push_back(request);
         if (m_answers.empty())
             return request.eButtons == EMessageButtons::Ok ? EMessageAnswer::Ok : EMessageAnswer::No;

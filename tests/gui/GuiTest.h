@@ -36,6 +36,8 @@ protected:
 
     std::vector<MessageBoxRequest> m_messages;
     std::vector<EMessageAnswer> m_answers;  // given in turn; then Ok, or No where there is a No
+    // Add's question about an entry without a date is answered Yes unseen, unless this is set.
+    bool m_bAskUndated = false;
     std::vector<std::string> m_shellOpens;
     std::function<int(wxDialog&)> m_runModal;
     // The program's path as the tool sees it; empty for the test program's own.

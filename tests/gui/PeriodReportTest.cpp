@@ -8,7 +8,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/datectrl.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -16,6 +15,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include <sys/stat.h>
+
+#include <gtk/gtk.h>
 
 namespace
 {
@@ -113,9 +114,9 @@ TEST_F(PeriodReportTest, ARangeOfDaysGetsMonthSubtotalsAndReplacesOnlyItsOwnFile
     WriteFile("report-2024-02-29-to-2024-03-15.htm", "the former report of the range");
     AnswerDialog(wxID_OK, [](CPeriodDialog& dialog) {
         dialog.m_pIsDays->SetValue(true);
-        // Picked in either order.
-        dialog.m_pFrom->SetValue(wxDateTime(15, wxDateTime::Mar, 2024));
-        dialog.m_pTo->SetValue(wxDateTime(29, wxDateTime::Feb, 2024));
+        // Typed in either order.
+        dialog.m_pFrom->SetValue("2024-03-15");
+        dialog.m_pTo->SetValue("2024-02-29");
     });
     m_answers = {EMessageAnswer::No};
     Click("IDC_PERIOD_REPORT");
@@ -188,7 +189,7 @@ TEST_F(PeriodReportTest, WithoutDatesTheDialogOffersThisMonth)
     AnswerDialog(wxID_CANCEL, [&today](CPeriodDialog& dialog) {
         EXPECT_EQ(dialog.m_pYear->GetValue(), today.GetYear());
         EXPECT_EQ(dialog.m_pMonth->GetSelection(), today.GetMonth() - wxDateTime::Jan);
-        EXPECT_EQ(dialog.m_pFrom->GetValue().GetDay(), 1);
+        EXPECT_EQ(dialog.m_pFrom->GetValue(), today.Format("%Y-%m-01"));
     });
     Click("IDC_PERIOD_REPORT");
     EXPECT_EQ(m_nDialogs, 1);
@@ -260,4 +261,111 @@ TEST_F(PeriodReportTest, AReportDoesNotTakeTheRoomTheLogNeeds)
         Click("IDC_PERIOD_REPORT");
         EXPECT_TRUE(Exists(pszFile));
     }
+}
+// The range by keyboard in the real dialog: the Days radio's access key leads into the first day, the
+// "to" label's into the last, each with its text selected for typing over; the days show as the tool
+// writes them, and a day in the user's own writing is read.
+TEST_F(PeriodReportTest, TheAccessKeysLeadIntoTheDayFieldsWhichTakeTypedDays)
+{
+    m_runModal = [this](wxDialog& dialog) {
+        ++m_nDialogs;
+        auto& period = dynamic_cast<CPeriodDialog&>(dialog);
+        dialog.CallAfter([&period] {
+            EXPECT_FALSE(period.m_pFrom->IsEnabled());
+            EXPECT_EQ(period.m_pFrom->GetValue(), "2024-04-01");
+            EXPECT_EQ(period.m_pTo->GetValue(), "2024-04-30");
+            auto altKey = [&period](char cKey) {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = cKey;
+                key.m_altDown = true;
+                key.SetEventObject(&period);
+                period.ProcessWindowEvent(key);
+            };
+            auto hasFocus = [&period](wxTextCtrl* pField) {
+                return gtk_window_get_focus(GTK_WINDOW(period.GetHandle())) == pField->GetHandle();
+            };
+            altKey('D');
+            EXPECT_TRUE(period.m_pIsDays->GetValue());
+            EXPECT_TRUE(period.m_pFrom->IsEnabled());
+            EXPECT_TRUE(hasFocus(period.m_pFrom));
+            period.m_pFrom->WriteText("20.3.2024");  // over the selected text
+            altKey('T');
+            EXPECT_TRUE(hasFocus(period.m_pTo));
+            period.m_pTo->WriteText("2024-03-22");
+            wxCommandEvent csv(wxEVT_BUTTON, XRCID("IDC_PERIOD_CSV"));
+            csv.SetEventObject(period.FindWindow(XRCID("IDC_PERIOD_CSV")));
+            period.ProcessWindowEvent(csv);
+        });
+        return dialog.ShowModal();
+    };
+    // The typed days hold no entry: the empty period's question is answered Yes.
+    m_answers = {EMessageAnswer::Yes, EMessageAnswer::No};
+    Click("IDC_PERIOD_REPORT");
+    EXPECT_EQ(m_nDialogs, 1);
+    EXPECT_EQ(ReadFile("report-2024-03-20-to-2024-03-22.csv").find("2024-03-15"), std::string::npos);
+    EXPECT_TRUE(Exists("report-2024-03-20-to-2024-03-22.csv"));
+}
+
+// A day that cannot be read is said at once, its field takes the focus again, and nothing is
+// written; the dialog stays for it to be mended.
+TEST_F(PeriodReportTest, AnUnreadableDayIsSaidAndNothingIsWritten)
+{
+    for (const char* pszButton : {"wxID_OK", "IDC_PERIOD_CSV"})
+    {
+        SCOPED_TRACE(pszButton);
+        m_messages.clear();
+        bool bStillUp = false;
+        m_runModal = [&bStillUp, pszButton](wxDialog& dialog) {
+            auto& period = dynamic_cast<CPeriodDialog&>(dialog);
+            dialog.CallAfter([&period, &bStillUp, pszButton] {
+                period.m_pIsDays->SetValue(true);
+                period.m_pFrom->SetValue("2024-02-30");
+                wxWindow* pButton = period.FindWindow(XRCID(pszButton));
+                wxCommandEvent press(wxEVT_BUTTON, pButton->GetId());
+                press.SetEventObject(pButton);
+                period.ProcessWindowEvent(press);
+                bStillUp = period.IsModal();
+                period.EndModal(wxID_CANCEL);
+            });
+            return dialog.ShowModal();
+        };
+        Click("IDC_PERIOD_REPORT");
+        EXPECT_TRUE(bStillUp);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_NE(m_messages[0].strText.find("\"2024-02-30\" is not a day that can be read"), std::string::npos);
+        EXPECT_FALSE(Exists("report-2024-04.htm"));
+        EXPECT_FALSE(Exists("report-2024-04.csv"));
+    }
+}
+
+// The dialog opens on the period last used in this run, a month or a range, so the spreadsheet of
+// the report just made is of the same period; a cancelled dialog leaves it as it was.
+TEST_F(PeriodReportTest, TheDialogOpensOnThePeriodLastUsed)
+{
+    AnswerDialog(wxID_OK, [](CPeriodDialog& dialog) { dialog.m_pMonth->SetSelection(2); });
+    m_answers = {EMessageAnswer::No};
+    Click("IDC_PERIOD_REPORT");
+    AnswerDialog(wxID_CANCEL, [](CPeriodDialog& dialog) {
+        EXPECT_TRUE(dialog.m_pIsMonth->GetValue());
+        EXPECT_EQ(dialog.m_pMonth->GetSelection(), 2);
+        dialog.m_pMonth->SetSelection(0);
+    });
+    Click("IDC_PERIOD_REPORT");
+    AnswerDialog(CPeriodDialog::SpreadsheetCode(), [](CPeriodDialog& dialog) {
+        EXPECT_EQ(dialog.m_pMonth->GetSelection(), 2);
+        dialog.m_pIsDays->SetValue(true);
+        dialog.m_pFrom->SetValue("2024-03-10");
+        dialog.m_pTo->SetValue("2024-03-16");
+    });
+    m_answers = {EMessageAnswer::No};
+    Click("IDC_PERIOD_REPORT");
+    AnswerDialog(wxID_CANCEL, [](CPeriodDialog& dialog) {
+        EXPECT_TRUE(dialog.m_pIsDays->GetValue());
+        EXPECT_EQ(dialog.m_pFrom->GetValue(), "2024-03-10");
+        EXPECT_EQ(dialog.m_pTo->GetValue(), "2024-03-16");
+    });
+    Click("IDC_PERIOD_REPORT");
+    EXPECT_EQ(m_nDialogs, 4);
+    EXPECT_TRUE(Exists("report-2024-03.htm"));
+    EXPECT_TRUE(Exists("report-2024-03-10-to-2024-03-16.csv"));
 }

@@ -115,3 +115,13 @@ tab_until() {
     done
     fail "no window \"$title\" after $presses Tab presses"
 }
+
+# Waits until a file holds a line; the tool writes the log at every change.
+wait_line() {
+    tries=0
+    until grep -q -- "$2" "$1" 2> /dev/null; do
+        tries=$((tries + 1))
+        [ $tries -lt 100 ] || fail "${3:-$1 has no line $2}"
+        sleep 0.05
+    done
+}

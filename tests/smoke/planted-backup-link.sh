@@ -63,7 +63,9 @@ for protected in $settings; do
         focus_window "$(wait_title "$pid" Vantrell)"
         xdotool key alt+e ctrl+a                       # the Description field, by its access key
         xdotool type --delay 20 "Added"
-        xdotool key alt+a
+        xdotool key alt+a                              # Add, of an entry without a date: asked about it,
+        focus_window "$(wait_title "$pid" "$(basename "$exe")")"
+        xdotool key alt+y                              # added all the same
         what="protected_symlinks $protected, runner $runner"
         if [ "$runner" -eq 0 ]; then
             # Another user's log is written in place, which the window says; the backup is root's own.

@@ -77,7 +77,9 @@ xdotool key Return
 sleep 0.3
 xdotool key alt+e ctrl+a                               # the Description field, by its access key
 xdotool type --delay 20 "Added before the signal"
-xdotool key alt+a                                      # Add: the save fails
+xdotool key alt+a                                      # Add, of an entry without a date:
+wait_title "$pid" "$(basename "$exe")" > /dev/null      # asked about it,
+xdotool key alt+y                                      # added all the same: the save fails
 wait_title "$pid" "Error Writing File" > /dev/null
 end_with_signal "read-only" 1
 grep -q 'could not be saved' err.txt || { cat err.txt >&2; fail "read-only: the failed save is not on standard error"; }

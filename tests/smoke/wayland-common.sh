@@ -1,6 +1,6 @@
 # Helpers for the smoke tests that drive the real program on sway (sourced, not run): swaymsg reads
 # the window tree, wtype types, grim takes pictures. Inside tests/with-sway.sh. The helpers that need no
-# display (cleanup, fail, now_ms, wait_end) are the X tests' own.
+# display (cleanup, fail, now_ms, wait_end, wait_line) are the X tests' own.
 . "$(dirname "$0")/common.sh"
 
 # The windows of the tree, one a line: "pid focused urgent x y width height title" (focused and urgent
@@ -65,14 +65,4 @@ wait_focus() {
 # button for a quarter of a second and lets go without a click when the keyboard goes away meanwhile.
 keys() {
     wtype -s 150 "$@" -k F24 -s 500
-}
-
-# Waits until a file holds a line; the tool writes the log at every change.
-wait_line() {
-    tries=0
-    until grep -q -- "$2" "$1" 2> /dev/null; do
-        tries=$((tries + 1))
-        [ $tries -lt 100 ] || fail "${3:-$1 has no line $2}"
-        sleep 0.05
-    done
 }

@@ -79,7 +79,7 @@ wait_focus "$first" Vantrell "the main window after the help viewer"
 echo "F1: the manual opened and closed"
 
 # A window on another log takes the front; a second start on the first log, given no token, must say
-# that the window could only ask for attention.
+# so and where the window is.
 start_in other
 other=$started
 wait_window "$other" Vantrell > /dev/null
@@ -89,8 +89,9 @@ before=$(md5sum < "$log")
 second=$!
 wait_end "$second" 10
 [ "$end_status" -eq 0 ] || { cat "$smoke_dir/err.second" >&2; fail "the second start without a token ended with $end_status"; }
-grep -q "process $first.*activation token" "$smoke_dir/err.second" ||
-    { cat "$smoke_dir/err.second" >&2; fail "the second start without a token did not say it had none"; }
+grep -q "process $first, in the window titled \"Vantrell\".*activation token.*switch to that window" \
+    "$smoke_dir/err.second" ||
+    { cat "$smoke_dir/err.second" >&2; fail "the second start without a token did not say it had none, and where the window is"; }
 # The window still asks the compositor to come forward, with a token of its own: GNOME shows that it
 # wants attention, sway lets it through when the window had the user's input a short while ago.
 sleep 0.5

@@ -87,6 +87,44 @@ TEST(ParseLocalDayTest, ReadsTheDaysTheCalendarWritesAndNothingElse)
     }
 }
 
+// What a person types into a date field: the tool's own form, or the year last in the user's order.
+TEST(ParseTypedDayTest, ReadsTheToolsFormAndTheUsersOwnWhereItNamesOneDay)
+{
+    const EDayOrder kDay = EDayOrder::DayFirst;
+    const EDayOrder kMonth = EDayOrder::MonthFirst;
+    const struct
+    {
+        const char* pszText;
+        EDayOrder eOrder;
+        const char* pszDay;  // as the tool writes it; empty when nothing is read
+    } cases[] = {
+        {"2024-02-29", kMonth, "2024-02-29"},
+        {" 2024-3-5 ", kDay, "2024-03-05"},
+        {"20.12.2023", kMonth, "2023-12-20"},   // dots: the day first, whatever the user's order
+        {"5.3.2024", kMonth, "2024-03-05"},
+        {"03/05/2024", kMonth, "2024-03-05"},   // slashes: the user's order
+        {"03/05/2024", kDay, "2024-05-03"},
+        {"29/02/2024", kMonth, "2024-02-29"},   // only one order names a day
+        {"12/20/2023", kDay, "2023-12-20"},
+        {"05-03-2024", kDay, "2024-03-05"},
+        {"29.02.2023", kDay, ""},               // no such day in either order
+        {"31/31/2024", kMonth, ""},
+        {"20.12.23", kDay, ""},                 // which century?
+        {"2024/02/29", kDay, ""},
+        {"20.12/2023", kDay, ""},
+        {"123.1.2024", kDay, ""},
+        {"1.1.2024x", kDay, ""},
+        {"tomorrow", kDay, ""},
+        {"", kDay, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszText);
+        const std::optional<CalendarDay> day = ParseTypedDay(c.pszText, c.eOrder);
+        EXPECT_EQ(day ? FormatCalendarDay(*day) : std::string(), c.pszDay);
+    }
+}
+
 TEST_F(LocalDateTest, AParsedDayFormatsBackToTheSameText)
 {
     setenv("TZ", "America/Sao_Paulo", 1);

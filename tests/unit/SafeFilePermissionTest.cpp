@@ -11,6 +11,7 @@
 #include "storage/EntryFile.h"
 #include "storage/EntryFormat.h"
 #include "storage/FileOps.h"
+#include "storage/InPlaceReason.h"
 #include "storage/SafeFile.h"
 
 namespace
@@ -29,6 +30,18 @@ struct FileInfo
     mode_t nMode = 0;
     ino_t nInode = 0;
 };
+
+// A whole save of one new entry over kvl.dat in the current folder, as the window makes it.
+int SaveNewEntry()
+{
+    CEntryFile file;
+    file.Load([](EntryRow&&) {});
+    const std::vector<EntryRow> table = {{"new entry", "2002-02-02", "2:00"}};
+    EntrySaveReport report;
+    if (!file.Save(table.size(), [&table](size_t i) -> const EntryRow& { return table[i]; }, &report))
+        return REFUSED;
+    return report.bWroteInPlace ? IN_PLACE : REPLACED;
+}
 
 FileInfo InfoOf(const std::string& strName)
 {
@@ -178,19 +191,44 @@ TEST_F(SafeFilePermissionTest, EntryFileSavedInPlaceSaysSo)
         ASSERT_EQ(chown(pszName, m_nUser, m_nGroup), 0);
         ASSERT_EQ(chmod(pszName, 0600), 0);
     }
-    const int nResult = RunAsUser(m_strDir, [] {
-        CEntryFile file;
-        file.Load([](EntryRow&&) {});
-        const std::vector<EntryRow> table = {{"new entry", "2002-02-02", "2:00"}};
-        EntrySaveReport report;
-        if (!file.Save(table.size(), [&table](size_t i) -> const EntryRow& { return table[i]; }, &report))
-            return 1;
-        return report.bWroteInPlace ? 0 : 2;
-    });
-    EXPECT_EQ(nResult, 0);
+    EXPECT_EQ(RunAsUser(m_strDir, SaveNewEntry), IN_PLACE);
     EXPECT_EQ(ReadBytes("kvl.dat"), NEW_BYTES);
     EXPECT_EQ(ReadBytes("kvl.dat.bak"), OLD_BYTES);
     EXPECT_EQ(ListDir(), (std::vector<std::string>{"kvl.dat", "kvl.dat.bak"}));
+}
+
+// The reason told for a save in place is the one that held: another user's file, a group the user is
+// not in, or a folder that takes no new file.
+TEST_F(SafeFilePermissionTest, TheReasonForASaveInPlaceIsTheOneThatHeld)
+{
+    const struct
+    {
+        const char* pszCase;
+        bool bOwnFile;
+        bool bOwnGroup;
+        mode_t nFolderMode;
+        EInPlaceReason eReason;
+    } cases[] = {
+        {"another user's file", false, true, 0777, EInPlaceReason::OtherOwner},
+        {"a group the user is not in", true, false, 0777, EInPlaceReason::ForeignGroup},
+        {"a folder that takes no new file", true, true, 0755, EInPlaceReason::FolderClosed},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        WriteBytes("kvl.dat", OLD_BYTES);
+        ASSERT_EQ(chown("kvl.dat", c.bOwnFile ? m_nUser : 0, c.bOwnGroup ? m_nGroup : 0), 0);
+        ASSERT_EQ(chmod("kvl.dat", 0666), 0);
+        ASSERT_EQ(chmod(m_strDir.c_str(), c.nFolderMode), 0);
+        EXPECT_EQ(RunAsUser(m_strDir, [] {
+                      const int nOutcome = SaveNewEntry();
+                      return nOutcome == IN_PLACE ? 10 + static_cast<int>(InPlaceReason("kvl.dat")) : nOutcome;
+                  }),
+                  10 + static_cast<int>(c.eReason));
+        ASSERT_EQ(chmod(m_strDir.c_str(), 0755), 0);
+        ASSERT_EQ(unlink("kvl.dat"), 0);
+        unlink("kvl.dat.bak");
+    }
 }
 
 // In place, each failing call is reported; a disk that fills up while the text grows leaves the old
