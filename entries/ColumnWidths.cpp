@@ -50,6 +50,14 @@ long long CColumnWidths::Estimate(const std::string& strText)
     long long nSum = 0;
     for (size_t i = 0; i < strText.size();)
     {
+        // Most characters of most logs are ASCII, and long logs have long texts.
+        const unsigned char c = static_cast<unsigned char>(strText[i]);
+        if (c < 128 && m_asciiWidths[c] >= 0)
+        {
+            nSum += m_asciiWidths[c];
+            ++i;
+            continue;
+        }
         const size_t n = SequenceLength(strText, i);
         // The sequence's bytes are its key: a stray byte stands for itself.
         unsigned nKey = 0;
