@@ -114,7 +114,10 @@ int CColumnWidths::Widest()
     size_t nMeasured = 0;
     for (auto& [nEstimate, candidate] : m_candidates)
     {
-        if (nMeasured++ == kMeasured)
+        // Kerning and shaping take or give a few pixels: a text estimated well below the widest is
+        // not wider, and neither are those after it.
+        const long long nPixels = nEstimate / kCopies;
+        if (nMeasured++ == kMeasured || nPixels + nPixels / 8 + 4 < nWidest)
             break;
         if (candidate.nWidth < 0)
             candidate.nWidth = MeasureText(candidate.strText);

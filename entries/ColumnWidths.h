@@ -8,9 +8,11 @@
 
 // Measuring a text through the toolkit costs microseconds, so measuring every cell of a long log
 // would make opening it slow. Each text gets a cheap estimate instead, the sum of its characters'
-// widths (each character measured once); only the texts with the highest estimates are measured.
-// What a text's estimate misses (kerning, shaping) is small beside the spread of a column's texts,
-// so the widest text is among them; and their number is fixed, whatever the texts look like.
+// widths (each character measured once); only the texts with the highest estimates are measured,
+// down to where the estimates fall clearly below the widest measured. What an estimate misses
+// (kerning, shaping, emoji joined into one) is small beside the spread of a column's texts, or
+// overstates the text, so the widest text is among them; and their number has a bound, whatever
+// the texts look like.
 class CColumnWidths
 {
 public:
@@ -19,7 +21,7 @@ public:
     using Enumerate = std::function<void(const std::function<void(const std::string&)>&)>;
 
     // Texts measured at most, of those with the highest estimates.
-    static constexpr size_t kMeasured = 64;
+    static constexpr size_t kMeasured = 128;
 
     CColumnWidths(Measure measure, Enumerate enumerate);
 

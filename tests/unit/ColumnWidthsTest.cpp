@@ -181,6 +181,15 @@ TEST(ColumnWidthsTest, FindsTheWidestWhereEstimatesMislead)
         EXPECT_EQ(column.Widest(), testCase.nWidest);
         EXPECT_EQ(column.Widest(), column.ExactWidest());
     }
+    // Many texts estimated far above their width do not hide the widest one.
+    CColumn column;
+    const std::string strJoined = "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa6";
+    for (size_t n = 0; n < CColumnWidths::kMeasured - 8; ++n)
+        column.Add(strJoined + std::string(n % 3, 'i'));
+    column.Add("Backup");
+    for (int n = 0; n < 500; ++n)
+        column.Add(std::string(static_cast<size_t>(n % 5), 'x'));
+    EXPECT_EQ(column.Widest(), 60);
 }
 
 // Removing the widest texts one after another, past the candidates kept, always leaves the next
