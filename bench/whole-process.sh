@@ -12,25 +12,7 @@ reps=${2:-5}
 exe=$build/app/vantrell
 rows=100000
 here=$(cd "$(dirname "$0")/.." && pwd)
-
-work=$(mktemp -d)
-wm=""
-cleanup() {
-    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A desktop has a window manager; it is what maps the window and gives it the focus for Esc.
-if command -v openbox >/dev/null 2>&1; then
-    openbox --sm-disable >/dev/null 2>&1 &
-    wm=$!
-    tries=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        tries=$((tries + 1)); [ $tries -lt 200 ] || break
-        sleep 0.02
-    done
-fi
+. "$here/bench/desktop.sh"
 
 for size in 0 $rows; do
     mkdir "$work/log$size"
@@ -43,12 +25,6 @@ done
 # compared byte for byte at every save, not trusted by its stamp. Only the Add's runs write it, and
 # each folder waits at least that long between them.
 sleep 2.1
-
-now() { date +%s%N; }
-
-median() {  # of the numbers in a file, one a line
-    sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 # One run: start, mapped, (the log read in,) peak memory, Esc, ended. Appends milliseconds and kB to
 # the size's files; with "at-once" Esc goes as soon as the window maps and the whole run is timed;

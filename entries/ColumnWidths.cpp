@@ -1,197 +1,127 @@
-// The widest text of a column, measured lazily against cheap upper bounds.
+// The widest text of a column: a fixed number of texts measured, chosen by their estimates.
 #include "entries/ColumnWidths.h"
 
 #include <algorithm>
-#include <climits>
 #include <iterator>
 
 namespace
 {
-// Decodes one UTF-8 sequence at i; a byte that starts no valid sequence gives U+FFFD.
-unsigned NextCodePoint(const std::string& s, size_t& i)
+// Candidates kept, so that removing some of them seldom calls for a visit of every text.
+constexpr size_t kKept = 2 * CColumnWidths::kMeasured;
+// A character is measured as this many copies of itself.
+constexpr int kCopies = 8;
+
+// The length of the UTF-8 sequence at i, 1 for a byte that starts none.
+size_t SequenceLength(const std::string& s, size_t i)
 {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-    if (n == 0)
-    {
-        ++i;
-        return c;
-    }
-    if (n == 4 || i + n >= s.size())
-    {
-        ++i;
-        return 0xFFFD;
-    }
-    unsigned cp = c & (0x3F >> n);
-    for (size_t k = 1; k <= n; ++k)
-    {
-        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80)
-        {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += n + 1;
-    return cp;
+    const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (i + n > s.size())
+        return 1;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 1;
+    return n;
+}
+
+std::string Copies(const std::string& strChar)
+{
+    std::string strCopies;
+    for (int k = 0; k < kCopies; ++k)
+        strCopies += strChar;
+    return strCopies;
 }
 }  // namespace
 
 CColumnWidths::CColumnWidths(Measure measure, Enumerate enumerate)
-    : m_measure(std::move(measure)),
-      m_enumerate(std::move(enumerate)),
-      m_digitShapes([this](const std::string& strText) {
-          ++m_nMeasureCount;
-          return m_measure(strText);
-      })
+    : m_measure(std::move(measure)), m_enumerate(std::move(enumerate))
 {
     std::fill(std::begin(m_asciiWidths), std::end(m_asciiWidths), -1);
 }
 
 int CColumnWidths::MeasureText(const std::string& strText)
 {
-    if (strText.empty())
-        return 0;
-    // Dates and overtimes repeat across the log and their widths lie too close together for the
-    // bounds to tell them apart: short texts are measured once each.
-    // A date stands for every date of its shape when the font's digits are interchangeable.
-    const bool bByShape = CShortTextWidths::IsShort(strText) && m_digitShapes.StandsForItsShape(strText);
-    std::string strShape;
-    if (bByShape)
-        strShape = CDigitShapes::ShapeOf(strText);
-    const std::string& strKey = bByShape ? strShape : strText;
-    const int nKept = m_shortWidths.Find(strKey);
-    if (nKept >= 0)
-        return nKept;
     ++m_nMeasureCount;
-    const int nWidth = m_measure(strText);
-    if (!bByShape)
-        m_digitShapes.NoteMeasured(strText);
-    m_shortWidths.Keep(strKey, nWidth);
-    return nWidth;
+    return m_measure(strText);
 }
 
-int CColumnWidths::CharWidth(unsigned nCodePoint, const std::string& strText, size_t nStart, size_t nEnd)
+long long CColumnWidths::Estimate(const std::string& strText)
 {
-    if (nCodePoint < 128)
-    {
-        int& nWidth = m_asciiWidths[nCodePoint];
-        if (nWidth < 0)
-            nWidth = MeasureText(strText.substr(nStart, nEnd - nStart));
-        return nWidth;
-    }
-    auto it = m_charWidths.find(nCodePoint);
-    if (it == m_charWidths.end())
-        it = m_charWidths.emplace(nCodePoint, MeasureText(strText.substr(nStart, nEnd - nStart))).first;
-    return it->second;
-}
-
-int CColumnWidths::Bound(const std::string& strText, int* pLowerBound)
-{
-    long nSum = 0;
+    long long nSum = 0;
     for (size_t i = 0; i < strText.size();)
     {
-        const size_t nStart = i;
-        const unsigned cp = NextCodePoint(strText, i);
-        // Combining marks and complex scripts shape too differently from their parts: always measure.
-        if (cp >= 0x300 || cp < 0x20)
+        // Most characters of most logs are ASCII, and long logs have long texts.
+        const unsigned char c = static_cast<unsigned char>(strText[i]);
+        if (c < 128 && m_asciiWidths[c] >= 0)
         {
-            if (pLowerBound)
-                *pLowerBound = 0;
-            return INT_MAX;
+            nSum += m_asciiWidths[c];
+            ++i;
+            continue;
         }
-        nSum += CharWidth(cp, strText, nStart, i);
+        const size_t n = SequenceLength(strText, i);
+        // The sequence's bytes are its key: a stray byte stands for itself.
+        unsigned nKey = 0;
+        for (size_t k = 0; k < n; ++k)
+            nKey = (nKey << 8) | static_cast<unsigned char>(strText[i + k]);
+        long long& nWidth = nKey < 128 ? m_asciiWidths[nKey] : m_charWidths.try_emplace(nKey, -1).first->second;
+        if (nWidth < 0)
+            nWidth = MeasureText(Copies(strText.substr(i, n)));
+        nSum += nWidth;
+        i += n;
     }
-    if (pLowerBound)
-    {
-        const long nLower = nSum - nSum / 8 - 4;
-        *pLowerBound = nLower < 0 ? 0 : nLower > INT_MAX ? INT_MAX : static_cast<int>(nLower);
-    }
-    const long nBound = nSum + nSum / 8 + 4;
-    return nBound > INT_MAX ? INT_MAX : static_cast<int>(nBound);
-}
-
-void CColumnWidths::Consider(const std::string& strText)
-{
-    int nLower = 0;
-    const int nBound = Bound(strText, &nLower);
-    if (nLower >= m_nLimit)
-    {
-        ++m_nBeyondLimit;
-        return;
-    }
-    // While a text reaches the limit the column is as wide as it gets: nothing else is measured, and
-    // the texts are visited again once the last such text has gone.
-    if (m_nBeyondLimit > 0)
-    {
-        m_bStale = true;
-        return;
-    }
-    if (nBound < m_nWidest)
-        return;
-    const int nWidth = MeasureText(strText);
-    if (nWidth > m_nWidest)
-    {
-        m_nWidest = nWidth;
-        m_nAtWidest = 1;
-    }
-    else if (nWidth == m_nWidest)
-        ++m_nAtWidest;
+    return nSum;
 }
 
 void CColumnWidths::Add(const std::string& strText)
 {
-    if (!m_bCountStale)
-        Consider(strText);
+    if (m_bStale)
+        return;
+    const long long nEstimate = Estimate(strText);
+    if (!m_bAllHeld && nEstimate <= m_candidates.rbegin()->first)
+        return;
+    m_candidates.emplace(nEstimate, SCandidate{strText, -1});
+    if (m_candidates.size() > kKept)
+    {
+        m_candidates.erase(std::prev(m_candidates.end()));
+        m_bAllHeld = false;
+    }
 }
 
 void CColumnWidths::Remove(const std::string& strText)
 {
-    // The next answer visits every text anyway.
-    if (m_bCountStale)
+    if (m_bStale)
         return;
-    // The same decisions as Consider made for this text: its bounds and the limit have not changed.
-    int nLower = 0;
-    const int nBound = Bound(strText, &nLower);
-    if (nLower >= m_nLimit)
-    {
-        --m_nBeyondLimit;
+    const auto range = m_candidates.equal_range(Estimate(strText));
+    const auto it = std::find_if(range.first, range.second, [&](const auto& c) { return c.second.strText == strText; });
+    if (it == range.second)
         return;
-    }
-    // A text narrower than the widest cannot change it; its bound tells so without measuring.
-    if (m_bStale || nBound < m_nWidest)
-        return;
-    if (MeasureText(strText) == m_nWidest && --m_nAtWidest <= 0)
+    m_candidates.erase(it);
+    // A text that is no candidate may now be among the highest.
+    if (!m_bAllHeld && m_candidates.size() < kMeasured)
         m_bStale = true;
-}
-
-void CColumnWidths::SetLimit(int nLimit)
-{
-    if (nLimit == m_nLimit)
-        return;
-    m_nLimit = nLimit;
-    m_nBeyondLimit = 0;
-    m_bStale = true;
-    m_bCountStale = true;
-}
-
-void CColumnWidths::Invalidate()
-{
-    m_bStale = true;
-    m_bCountStale = true;
 }
 
 int CColumnWidths::Widest()
 {
-    if (m_bCountStale || (m_bStale && m_nBeyondLimit == 0))
+    if (m_bStale)
     {
         m_bStale = false;
-        m_bCountStale = false;
-        m_nWidest = 0;
-        m_nAtWidest = 0;
-        m_nBeyondLimit = 0;
-        m_enumerate([this](const std::string& strText) { Consider(strText); });
+        m_bAllHeld = true;
+        m_candidates.clear();
+        m_enumerate([this](const std::string& strText) { Add(strText); });
     }
-    return m_nBeyondLimit > 0 ? m_nLimit : m_nWidest;
+    int nWidest = 0;
+    size_t nMeasured = 0;
+    for (auto& [nEstimate, candidate] : m_candidates)
+    {
+        // Kerning and shaping take or give a few pixels: a text estimated well below the widest is
+        // not wider, and neither are those after it.
+        const long long nPixels = nEstimate / kCopies;
+        if (nMeasured++ == kMeasured || nPixels + nPixels / 8 + 4 < nWidest)
+            break;
+        if (candidate.nWidth < 0)
+            candidate.nWidth = MeasureText(candidate.strText);
+        nWidest = std::max(nWidest, candidate.nWidth);
+    }
+    return nWidest;
 }

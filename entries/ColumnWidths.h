@@ -1,21 +1,18 @@
 // The widest text of one list column, kept up to date as rows come and go.
 #pragma once
 
-#include <climits>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 
-#include "entries/DigitShapes.h"
-#include "entries/ShortTextWidths.h"
-
-// Measuring a text through the toolkit costs microseconds, so measuring every cell after every change
-// would make a long log slow, and keeping a copy of every text would double the log in memory. Each
-// text gets a cheap upper bound on its width (the sum of its characters' widths, with slack for
-// kerning); only a text whose bound reaches the widest width is measured. Only the widest width and
-// how many texts have it are kept: when the last of them goes, the column's texts are visited again.
-// A column shown no wider than a limit needs no exact width of a text that cannot fit it anyway: a
-// text whose lower bound reaches the limit is only counted.
+// Measuring a text through the toolkit costs microseconds, so measuring every cell of a long log
+// would make opening it slow. Each text gets a cheap estimate instead, the sum of its characters'
+// widths (each character measured once); only the texts with the highest estimates are measured,
+// down to where the estimates fall clearly below the widest measured. What an estimate misses
+// (kerning, shaping, emoji joined into one) is small beside the spread of a column's texts, or
+// overstates the text, so the widest text is among them; and their number has a bound, whatever
+// the texts look like.
 class CColumnWidths
 {
 public:
@@ -23,41 +20,38 @@ public:
     // Calls its argument once for every text the column holds.
     using Enumerate = std::function<void(const std::function<void(const std::string&)>&)>;
 
+    // Texts measured at most, of those with the highest estimates.
+    static constexpr size_t kMeasured = 128;
+
     CColumnWidths(Measure measure, Enumerate enumerate);
 
     void Add(const std::string& strText);
     void Remove(const std::string& strText);
-
-    // The exact width of the widest text held, 0 when there is none; no less than the limit when a
-    // text reaches it.
+    // The width of the widest text held, 0 when there is none.
     int Widest();
-    // Texts at least this wide need not be measured; a new limit visits the texts again.
-    void SetLimit(int nLimit);
-    // Many texts are about to come and go at once: they are visited once when the widest is next
-    // asked for, instead of one by one.
-    void Invalidate();
 
-    // How many texts went through the measure so far: for tests and benchmarks.
+    // How many texts went through the measure so far: for tests.
     long GetMeasureCount() const { return m_nMeasureCount; }
 
 private:
-    // Upper and lower bounds on the text's width.
-    int Bound(const std::string& strText, int* pLowerBound = nullptr);
+    struct SCandidate
+    {
+        std::string strText;
+        int nWidth;  // -1 until measured
+    };
+
+    // In eighths of a pixel, so that rounding does not pile up over a long text.
+    long long Estimate(const std::string& strText);
     int MeasureText(const std::string& strText);
-    int CharWidth(unsigned nCodePoint, const std::string& strText, size_t nStart, size_t nEnd);
-    void Consider(const std::string& strText);
 
     Measure m_measure;
     Enumerate m_enumerate;
-    int m_nWidest = 0;
-    long m_nAtWidest = 0;   // texts held whose width is m_nWidest
-    int m_nLimit = INT_MAX;
-    long m_nBeyondLimit = 0;  // texts held whose lower bound reaches the limit, never measured
-    bool m_bStale = false;       // the widest width is not known: visit the texts before answering
-    bool m_bCountStale = false;  // nor how many texts reach the limit: the limit changed
-    int m_asciiWidths[128];
-    std::unordered_map<unsigned, int> m_charWidths;
+    // The texts with the highest estimates, the highest first. Every text held that is not here has
+    // an estimate no higher than the last one here.
+    std::multimap<long long, SCandidate, std::greater<long long>> m_candidates;
+    bool m_bAllHeld = true;  // every text held is a candidate
+    bool m_bStale = false;   // too few candidates left: visit the texts before the next answer
+    long long m_asciiWidths[128];
+    std::unordered_map<unsigned, long long> m_charWidths;
     long m_nMeasureCount = 0;
-    CShortTextWidths m_shortWidths;
-    CDigitShapes m_digitShapes;
 };

@@ -83,17 +83,8 @@ size_t CEntryTable::HashRow(const EntryRow& row)
     return nHash * 31 + hash(row.strOvertime);
 }
 
-void CEntryTable::InvalidateWidths()
-{
-    for (auto& pWidths : m_widths)
-        pWidths->Invalidate();
-}
-
 void CEntryTable::AddRow(const EntryRow& row)
 {
-    // Rows that come in a batch are measured together when the batch ends.
-    if (m_nSuspended > 0)
-        InvalidateWidths();
     for (int nColumn = 0; nColumn < COLUMN_COUNT; ++nColumn)
         ForListText(Cell(row, nColumn), [&](const std::string& strShown) { m_widths[nColumn]->Add(strShown); });
     AddRowHash(row);
@@ -102,8 +93,6 @@ void CEntryTable::AddRow(const EntryRow& row)
 
 void CEntryTable::RemoveRow(const EntryRow& row)
 {
-    if (m_nSuspended > 0)
-        InvalidateWidths();
     for (int nColumn = 0; nColumn < COLUMN_COUNT; ++nColumn)
         ForListText(Cell(row, nColumn), [&](const std::string& strShown) { m_widths[nColumn]->Remove(strShown); });
     RemoveRowHash(row);
@@ -266,9 +255,7 @@ void CEntryTable::AutosizeColumns()
     for (int nColumn = 1; nColumn < COLUMN_COUNT; ++nColumn)
         nWidths[nColumn] = std::max(m_widths[nColumn]->Widest() + nMargin, m_pList->GetTitleWidth(nColumn));
     // Description gives way first, so Date and Overtime stay in view; the form shows the whole text.
-    // No description wider than that room is ever measured exactly.
     const int nRoom = m_pList->GetRowsWidth() - nWidths[1] - nWidths[2];
-    m_widths[0]->SetLimit(std::max(nRoom - nMargin, 0));
     nWidths[0] = std::max(m_pList->GetTitleWidth(0), std::min(m_widths[0]->Widest() + nMargin, nRoom));
     // The widget stretches the last column to the list's right edge.
     for (int nColumn = 0; nColumn < COLUMN_COUNT; ++nColumn)

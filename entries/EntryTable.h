@@ -60,7 +60,6 @@ public:
 private:
     static std::string& Cell(EntryRow& row, int nColumn);
     static const std::string& Cell(const EntryRow& row, int nColumn);
-    void InvalidateWidths();
     void AddRow(const EntryRow& row);
     void RemoveRow(const EntryRow& row);
     bool KeepsRowHashes();

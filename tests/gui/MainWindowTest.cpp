@@ -312,6 +312,51 @@ TEST_F(MainWindowTest, ThousandsOfDatesGetTheWidthOfTheWidest)
         << pList->GetColumnWidth(1) << " for " << nExpected;
 }
 
+// Thousands of descriptions of one shape, and one that is wider only by its glyphs, in the
+// desktop's real font: the Description column fits that one exactly, whatever its script.
+TEST_F(MainWindowTest, TheWidestDescriptionFitsWhateverItsScript)
+{
+    const struct
+    {
+        const char* pszScript;
+        std::string strWidest;
+    } cases[] = {
+        {"Latin, a wide letter", "Job 12345 Done"},
+        {"CJK", "Job 12345 \xe9\x9a\x9c\xe5\xae\xb3\xe5\xaf\xbe\xe5\xbf\x9c"},
+        {"emoji", "Job 12345 \xf0\x9f\x9a\x80\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd"},
+        {"combining accents", "Jo\xcc\x81" "b 12345 do\xcc\x88" "nne\xcc\x81\xcc\x81"},
+        {"Arabic and Devanagari", "Job 12345 \xd9\x86\xd8\xb3\xd8\xae \xe0\xa4\xb8\xe0\xa4\xb0\xe0\xa5\x8d\xe0\xa4\xb5\xe0\xa4\xb0"},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.pszScript);
+        CMainDialog& dialog = OpenMain();
+        CEntryTable& table = dialog.m_listEntries;
+        CEntryListCtrl* pList = table.GetListCtrl();
+        const auto textWidth = [pList](const std::string& strText) {
+            return pList->GetTextExtent(wxString::FromUTF8(strText)).GetWidth();
+        };
+        int nWidest = textWidth(testCase.strWidest);
+        table.SuspendRedraw();
+        for (int i = 0; i < 2000; ++i)
+        {
+            const std::string strText = "Job " + std::to_string(10000 + i * 37 % 90000) + " done";
+            table.InsertTopRow(EntryRow{strText, "2026-12-11", "1:30"});
+            nWidest = std::max(nWidest, textWidth(strText));
+        }
+        table.InsertRow(1000, EntryRow{testCase.strWidest, "2026-12-11", "1:30"});
+        table.AutosizeColumns();
+        table.ResumeRedraw();
+        const int nExpected = nWidest + pList->GetCellMargin();
+        // Narrow enough not to give way to the other columns.
+        ASSERT_LE(nExpected + pList->GetColumnWidth(1) + pList->GetTitleWidth(2), pList->GetRowsWidth());
+        EXPECT_TRUE(WaitFor([&] { return pList->GetColumnWidth(0) == nExpected; }))
+            << pList->GetColumnWidth(0) << " for " << nExpected;
+        CloseMain();
+        std::remove("kvl.dat");  // the next case starts from an empty log
+    }
+}
+
 TEST_F(MainWindowTest, ClosingPathsEndTheRunAndSaveTheSameTable)
 {
     const struct

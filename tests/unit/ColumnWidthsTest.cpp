@@ -1,22 +1,62 @@
-// The widest text of a column, with a fake measure whose calls are counted.
+// The widest text of a column, with a fake font whose measures are counted.
 #include "entries/ColumnWidths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <vector>
 
 namespace
 {
-// Ten pixels a character, a little less for pairs that kern.
-int FakeMeasure(const std::string& strText)
+bool StartsWith(const std::string& s, size_t i, const char* pszPrefix)
 {
-    int nWidth = static_cast<int>(strText.size()) * 10;
-    for (size_t i = 1; i < strText.size(); ++i)
-        if (strText[i - 1] == 'A' && strText[i] == 'V')
-            nWidth -= 2;
+    return s.compare(i, std::char_traits<char>::length(pszPrefix), pszPrefix) == 0;
+}
+
+// A font in which a text is not the sum of its characters: 'i' and 'l' narrow, 'W' and 'M' wide,
+// "AV" kerned; CJK (three-byte sequences) twice as wide; combining accents (U+0300 block) take no
+// room after a letter but show a dotted circle alone; two emoji joined by U+200D make one glyph.
+int FakeMeasure(const std::string& s)
+{
+    int nWidth = 0;
+    bool bAfterBase = false;
+    for (size_t i = 0; i < s.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == 0xCC || c == 0xCD)
+        {
+            nWidth += bAfterBase ? 0 : 9;
+            bAfterBase = true;
+            i += 2;
+        }
+        else if (StartsWith(s, i, "\xe2\x80\x8d"))  // the joiner: the next emoji joins this one
+        {
+            i += 3;
+            if (i < s.size() && static_cast<unsigned char>(s[i]) >= 0xF0)
+                i += 4;
+        }
+        else if (c >= 0xF0)
+        {
+            nWidth += 22;
+            bAfterBase = true;
+            i += 4;
+        }
+        else if (c >= 0xE0)
+        {
+            nWidth += 20;
+            bAfterBase = true;
+            i += 3;
+        }
+        else
+        {
+            nWidth += c == 'i' || c == 'l' ? 4 : c == 'W' || c == 'M' ? 14 : 10;
+            if (c == 'V' && i > 0 && s[i - 1] == 'A')
+                nWidth -= 3;
+            bAfterBase = true;
+            i += 1;
+        }
+    }
     return nWidth;
 }
 
@@ -24,8 +64,8 @@ int FakeMeasure(const std::string& strText)
 class CColumn
 {
 public:
-    explicit CColumn(CColumnWidths::Measure measure = FakeMeasure)
-        : m_widths(std::move(measure), [this](const std::function<void(const std::string&)>& visit) {
+    CColumn()
+        : m_widths(FakeMeasure, [this](const std::function<void(const std::string&)>& visit) {
               for (const std::string& strText : m_texts)
                   visit(strText);
           })
@@ -42,14 +82,24 @@ public:
         m_texts.erase(m_texts.find(strText));
     }
     int Widest() { return m_widths.Widest(); }
-    void SetLimit(int nLimit) { m_widths.SetLimit(nLimit); }
-    void Invalidate() { m_widths.Invalidate(); }
+    int ExactWidest() const
+    {
+        int nWidest = 0;
+        for (const std::string& strText : m_texts)
+            nWidest = std::max(nWidest, FakeMeasure(strText));
+        return nWidest;
+    }
     long GetMeasureCount() const { return m_widths.GetMeasureCount(); }
 
 private:
     std::multiset<std::string> m_texts;
     CColumnWidths m_widths;
 };
+
+std::string Numbered(int n)
+{
+    return "Entry number " + std::to_string(n) + " about some work";
+}
 }  // namespace
 
 TEST(ColumnWidthsTest, WidestFollowsAddAndRemove)
@@ -59,153 +109,106 @@ TEST(ColumnWidthsTest, WidestFollowsAddAndRemove)
     column.Add("abc");
     column.Add("abcdef");
     column.Add("abcdef");  // the same text twice
+    column.Add("");
     EXPECT_EQ(column.Widest(), 60);
     column.Remove("abcdef");
     EXPECT_EQ(column.Widest(), 60);
     column.Remove("abcdef");
     EXPECT_EQ(column.Widest(), 30);
     column.Remove("abc");
+    column.Remove("");
     EXPECT_EQ(column.Widest(), 0);
 }
 
-TEST(ColumnWidthsTest, ShortTextsAreNeverMeasured)
+// However alike the texts are, a fixed number of them is measured, besides each character once; and
+// the widest is exact where one text stands out only by its glyphs, not by its length.
+TEST(ColumnWidthsTest, MeasuresAFixedNumberOfTextsWhateverTheirShape)
 {
-    CColumn column;
-    column.Add(std::string(80, 'x'));
-    for (int i = 0; i < 1000; ++i)
-        column.Add("short " + std::to_string(i));
-    EXPECT_EQ(column.Widest(), 800);
-    // One measure per distinct character for the bounds, and only the long text itself.
-    EXPECT_LT(column.GetMeasureCount(), 30);
-    // Removing short texts never measures them either.
-    const long nBefore = column.GetMeasureCount();
-    for (int i = 0; i < 1000; ++i)
-        column.Remove("short " + std::to_string(i));
-    EXPECT_EQ(column.GetMeasureCount(), nBefore);
-    EXPECT_EQ(column.Widest(), 800);
+    const struct
+    {
+        const char* pszShape;
+        std::function<std::string(int)> make;
+        std::string strWidest;
+    } shapes[] = {
+        {"one shape with a number", Numbered, "Entry number 12345 about some Work"},
+        {"all of one text", [](int) { return std::string("Backup of the mail server"); }, "Backup of the mail serveW"},
+        {"equal lengths", [](int n) { return std::string(40, static_cast<char>('a' + n % 26)); },
+         std::string(39, 'a') + "M"},
+        {"CJK beside Latin", [](int n) { return n % 2 ? Numbered(n) : "\xe9\x9a\x9c\xe5\xae\xb3 " + std::to_string(n); },
+         Numbered(99999) + "\xe9\x9a\x9c"},
+    };
+    const int nTexts = 20000;
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE(shape.pszShape);
+        CColumn column;
+        for (int n = 0; n < nTexts; ++n)
+            column.Add(shape.make(n));
+        column.Add(shape.strWidest);
+        EXPECT_EQ(column.Widest(), FakeMeasure(shape.strWidest));
+        EXPECT_LE(column.GetMeasureCount(), static_cast<long>(CColumnWidths::kMeasured) + 40);
+        // Another answer measures nothing again.
+        const long nMeasured = column.GetMeasureCount();
+        column.Widest();
+        EXPECT_EQ(column.GetMeasureCount(), nMeasured);
+    }
 }
 
+// Estimates that are too high (accents, joined emoji) or a little low (kerning) still find the
+// widest text, among texts that are all about as wide.
+TEST(ColumnWidthsTest, FindsTheWidestWhereEstimatesMislead)
+{
+    const struct
+    {
+        const char* pszCase;
+        std::vector<std::string> texts;
+        int nWidest;
+    } cases[] = {
+        {"kerned pairs", {"AVAVAVAV", "AAAAAAA", "ilil"}, 70},
+        {"combining accents", {"cafe\xcc\x81\xcc\x81\xcc\x81\xcc\x81", "caffee", "\xcc\x81"}, 60},
+        {"joined emoji", {"\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb\xf0\x9f\x91\xa9", "abcde"}, 50},
+        {"wide glyphs", {"\xe3\x82\xb5\xe3\x83\xbc\xe3\x83\x90", "iiiiiiiiiiiiii", "WWWW"}, 60},
+        {"stray bytes", {"\xff\xfe", "a\xc3", "abcdef"}, 60},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.pszCase);
+        CColumn column;
+        for (int n = 0; n < 500; ++n)
+            column.Add(std::string(static_cast<size_t>(n % 5), 'x'));
+        for (const std::string& strText : testCase.texts)
+            column.Add(strText);
+        EXPECT_EQ(column.Widest(), testCase.nWidest);
+        EXPECT_EQ(column.Widest(), column.ExactWidest());
+    }
+    // Many texts estimated far above their width do not hide the widest one.
+    CColumn column;
+    const std::string strJoined = "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa6";
+    for (size_t n = 0; n < CColumnWidths::kMeasured - 8; ++n)
+        column.Add(strJoined + std::string(n % 3, 'i'));
+    column.Add("Backup");
+    for (int n = 0; n < 500; ++n)
+        column.Add(std::string(static_cast<size_t>(n % 5), 'x'));
+    EXPECT_EQ(column.Widest(), 60);
+}
+
+// Removing the widest texts one after another, past the candidates kept, always leaves the next
+// widest: the texts are visited again when too few candidates remain.
 TEST(ColumnWidthsTest, RemovingTheWidestFindsTheNextWidest)
 {
     CColumn column;
-    for (int nLength : {5, 40, 12, 40, 33, 7})
-        column.Add(std::string(static_cast<size_t>(nLength), 'a'));
-    column.Add("AVAV");  // kerned: narrower than its bound
-    EXPECT_EQ(column.Widest(), 400);
-    column.Remove(std::string(40, 'a'));
-    EXPECT_EQ(column.Widest(), 400);  // the other one of that width is still there
-    column.Remove(std::string(40, 'a'));
-    EXPECT_EQ(column.Widest(), 330);
-    column.Remove(std::string(33, 'a'));
-    column.Add(std::string(2, 'b'));
-    EXPECT_EQ(column.Widest(), 120);
-}
-
-TEST(ColumnWidthsTest, NonLatinTextsAreAlwaysMeasured)
-{
-    CColumn column([](const std::string& s) { return s == "\xd9\x84\xd8\xa7" ? 500 : FakeMeasure(s); });
-    column.Add(std::string(20, 'x'));
-    column.Add("\xd9\x84\xd8\xa7");  // a ligature is wider than its parts here
-    column.Add("\xff");             // not UTF-8 at all
-    EXPECT_EQ(column.Widest(), 500);
-}
-
-TEST(ColumnWidthsTest, TextsBeyondTheLimitAreCountedNotMeasured)
-{
-    CColumn column;
-    column.SetLimit(300);
-    for (int i = 0; i < 100; ++i)
-        column.Add(std::string(100, 'x') + std::to_string(i));  // far wider than the limit
-    column.Add("short");
-    EXPECT_EQ(column.Widest(), 300);
-    EXPECT_LT(column.GetMeasureCount(), 20);  // the characters and the short text
-    for (int i = 0; i < 100; ++i)
-        column.Remove(std::string(100, 'x') + std::to_string(i));
-    EXPECT_EQ(column.Widest(), 50);
-    // A wider limit visits the texts again and measures what now fits.
-    column.Add(std::string(40, 'y'));
-    column.SetLimit(1000);
-    EXPECT_EQ(column.Widest(), 400);
-}
-
-TEST(ColumnWidthsTest, RepeatedShortTextsAreMeasuredOnce)
-{
-    CColumn column;
-    for (int i = 0; i < 1000; ++i)
-        column.Add("2026-12-" + std::to_string(10 + i % 3));  // widths too close for the bounds
-    EXPECT_EQ(column.Widest(), 100);
-    EXPECT_LT(column.GetMeasureCount(), 20);
-}
-
-// A batch (a log read in, a merge) is measured once at its end, and comes to the same widths as
-// the same texts added and removed one by one.
-TEST(ColumnWidthsTest, ABatchIsMeasuredWhenItEnds)
-{
-    const std::vector<std::string> texts = {"AVAV", std::string(33, 'a'), "short", std::string(40, 'a'), "x"};
-    CColumn single;
-    CColumn batch;
-    batch.Widest();
-    batch.Invalidate();
+    std::vector<std::string> texts;
+    for (int n = 1; n <= 1000; ++n)
+        texts.push_back(std::string(static_cast<size_t>(n % 2 ? n : 1000 - n), 'a'));
     for (const std::string& strText : texts)
+        column.Add(strText);
+    std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (size_t i = 0; i < 400; ++i)
     {
-        single.Add(strText);
-        batch.Add(strText);
+        EXPECT_EQ(column.Widest(), FakeMeasure(texts[i])) << i;
+        column.Remove(texts[i]);
     }
-    batch.Remove(std::string(40, 'a'));
-    single.Remove(std::string(40, 'a'));
-    EXPECT_EQ(batch.GetMeasureCount(), 0);
-    EXPECT_EQ(batch.Widest(), single.Widest());
-    EXPECT_EQ(batch.Widest(), 330);
-    // After the batch, texts are followed one by one again.
-    batch.Add(std::string(50, 'b'));
-    batch.Remove(std::string(33, 'a'));
-    EXPECT_EQ(batch.Widest(), 500);
-}
-
-// Thousands of distinct dates: where the font's digits are interchangeable one measure stands for
-// all dates of a shape; where a digit is narrower, or kerns against its neighbour, every date is
-// measured as it is. The widest is exact either way.
-TEST(ColumnWidthsTest, DatesOfOneShapeAreMeasuredOnceWhereTheFontAllows)
-{
-    struct SFont
-    {
-        const char* pszName;
-        CColumnWidths::Measure measure;
-        bool bFewMeasures;
-    };
-    const std::vector<SFont> fonts = {
-        {"tabular digits", FakeMeasure, true},
-        {"a narrow 1", [](const std::string& s) {
-             return FakeMeasure(s) - 3 * static_cast<int>(std::count(s.begin(), s.end(), '1'));
-         }, false},
-        {"-7 kerns wider", [](const std::string& s) {
-             return FakeMeasure(s) + (s.find("-7") != std::string::npos ? 3 : 0);
-         }, false},
-    };
-    std::vector<std::string> dates;
-    for (int nYear = 2000; nYear < 2027; ++nYear)
-        for (int nMonth = 1; nMonth <= 12; ++nMonth)
-            for (int nDay = 1; nDay <= 28; nDay += 3)
-            {
-                char szDate[16];
-                std::snprintf(szDate, sizeof szDate, "%d-%02d-%02d", nYear, nMonth, nDay);
-                dates.push_back(szDate);
-            }
-    dates.push_back("1:30");
-    for (const SFont& font : fonts)
-    {
-        SCOPED_TRACE(font.pszName);
-        CColumn column(font.measure);
-        int nExact = 0;
-        for (const std::string& strDate : dates)
-        {
-            column.Add(strDate);
-            nExact = std::max(nExact, font.measure(strDate));
-        }
-        EXPECT_EQ(column.Widest(), nExact);
-        if (font.bFewMeasures)
-            EXPECT_LT(column.GetMeasureCount(), 600);
-        else
-            EXPECT_GT(column.GetMeasureCount(), static_cast<long>(dates.size()));
-    }
+    // Texts that come later rank among the rest as they should.
+    column.Add(std::string(700, 'b'));
+    EXPECT_EQ(column.Widest(), 7000);
 }

@@ -1,0 +1,76 @@
+#!/bin/sh
+# Opening logs of every shape of description as a person does: a fresh process in the log's folder,
+# the window shown and painted, Esc, until the process has ended. For each log the CPU seconds and
+# the peak memory of the whole process (time(1)), the range of REPS runs and the median's excess
+# over an empty log; 100,000 entries of each shape, and a million of one to show the growth.
+# Usage: shapes.sh <build folder> [reps] [label ...]   (inside an X server; starts openbox when there)
+set -eu
+build=$(cd "$1" && pwd)
+reps=${2:-5}
+shift; [ $# -eq 0 ] || shift
+exe=${VANTRELL_EXE:-$build/app/vantrell}  # another build of the program, to compare
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/bench/desktop.sh"
+
+# label:entries:shape of description (bench/BenchLog.h)
+all="empty:0:words words:100000:words numbered:100000:numbered equal:100000:equal long:100000:long"
+all="$all scripts:100000:scripts numbered-1M:1000000:numbered"
+chosen=""
+for spec in $all; do
+    label=${spec%%:*}
+    if [ $# -eq 0 ] || [ "$label" = empty ] || echo " $* " | grep -q " $label "; then
+        chosen="$chosen $spec"
+    fi
+done
+
+# Appends "CPU-seconds peak-kB" of one run in the folder to the file.
+run_once() {
+    dir=$1 out=$2
+    /usr/bin/time -f "%U %S %M" -o "$work/time" sh -c 'cd "$1" && exec "$2"' sh "$dir" "$exe" &
+    timer=$!
+    wid=""
+    while [ -z "$wid" ]; do
+        pid=$(pgrep -P "$timer" | head -n 1) || true
+        [ -z "$pid" ] || wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) || true
+        kill -0 "$timer" 2>/dev/null || { echo "vantrell ended before its window showed" >&2; exit 1; }
+        [ -n "$wid" ] || sleep 0.005
+    done
+    # Long enough for the list to be painted.
+    sleep 1
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+    xdotool key Escape
+    wait "$timer"
+    awk '{ printf "%.2f %d\n", $1 + $2, $3 }' "$work/time" >> "$out"
+}
+
+for spec in $chosen; do
+    label=${spec%%:*}; rest=${spec#*:}; size=${rest%%:*}; shape=${rest#*:}
+    dir=$work/$label
+    mkdir "$dir"
+    cp "$here/templates/"*.htm "$dir/"
+    if [ "$size" -eq 0 ]; then : > "$dir/kvl.dat"; else "$build/bench/vantrell_make_log" "$size" "$dir/kvl.dat" "$shape"; fi
+done
+# The first program on a new X server sets up the graphics driver, which no later start pays.
+run_once "$work/empty" "$work/warm-up"
+
+# Round by round, so a busy spell of the machine falls on every log alike.
+i=0
+while [ $i -lt "$reps" ]; do
+    for spec in $chosen; do run_once "$work/${spec%%:*}" "$work/${spec%%:*}.runs"; done
+    i=$((i + 1))
+done
+
+range() {  # of one column of a runs file
+    sort -n -k"$2" "$1" | awk -v c="$2" -v d="$3" 'NR == 1 { lo = $c } { hi = $c } END { printf "%.2f-%.2f", lo / d, hi / d }'
+}
+echo
+echo "Open, show, Esc until ended, by the shape of the descriptions; the range of $reps runs and the median over an empty log"
+printf "%-12s %12s %10s %12s %10s\n" "log" "CPU s" "more" "peak MB" "more"
+cpu0=$(median_col "$work/empty.runs" 1)
+kb0=$(median_col "$work/empty.runs" 2)
+for spec in $chosen; do
+    f=$work/${spec%%:*}.runs
+    awk -v l="${spec%%:*}" -v r="$(range "$f" 1 1)" -v c="$(median_col "$f" 1)" -v c0="$cpu0" \
+        -v m="$(range "$f" 2 1024)" -v k="$(median_col "$f" 2)" -v k0="$kb0" \
+        'BEGIN { printf "%-12s %12s %+8.2f s %12s %+7.1f MB\n", l, r, c - c0, m, (k - k0) / 1024 }'
+done
