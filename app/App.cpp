@@ -110,13 +110,18 @@ void WriteNotice(const wxString& text)
     std::fprintf(stderr, "%s: %s\n", CToolkit::GetAppTitle().c_str(), text.utf8_string().c_str());
 }
 
-// What the second start can truly say of the running window: with a token the window took, it came
-// to the front; without one, Wayland leaves the focus where it is, and whether the window's request is
-// shown at all is the desktop's affair (sway and bare mutter show nothing): the user is told where the
-// window is instead.
+// What the second start can truly say of the running window: with a token the window took, X11 brings
+// it to the front; Wayland's compositor decides what to do with the token (sway honours it, mutter may
+// keep the focus where it is), so there only the request is told. Without a token, Wayland leaves the
+// focus where it is, and whether the window's request is shown at all is the desktop's affair (sway and
+// bare mutter show nothing): the user is told where the window is instead.
 wxString RaisedNotice(const wxString& path, pid_t nPid, bool bTokenTaken)
 {
     const int nProcess = static_cast<int>(nPid);
+    if (bTokenTaken && CToolkit::IsWayland())
+        return wxString::Format(_("%s is already open in process %d, in the window titled \"%s\"; it was handed "
+                                  "the desktop's activation token to come to the front"),
+                                path, nProcess, _("Vantrell"));
     if (bTokenTaken)
         return wxString::Format(_("%s is already open in process %d; its window was brought to the front"),
                                 path, nProcess);

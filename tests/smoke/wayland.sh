@@ -117,7 +117,7 @@ until grep -q launched "$smoke_dir/launcher.out"; do
 done
 wait_focus "$first" Vantrell "the first window, after a second start with a token"
 wait_line "$smoke_dir/err.launched" "process $first" "the launched second start said nothing of the first window"
-grep -q "brought to the front" "$smoke_dir/err.launched" ||
+grep -q "handed the desktop's activation token" "$smoke_dir/err.launched" ||
     { cat "$smoke_dir/err.launched" >&2; fail "the launched second start did not bring the window forward"; }
 [ "$(md5sum < "$log")" = "$before" ] || fail "a second start touched kvl.dat"
 token=$(cat "$smoke_dir/token")
