@@ -258,7 +258,9 @@ void CLogEngine::RetireFormer(const std::string& strName, LogOutcome& out)
         eResult = m_disk.Stat(strBackup, backup);
         if (eResult == EDiskResult::Ok)
             eResult = m_disk.Exchange(strName, strBackup);
-        if (eResult == EDiskResult::NotSupported && m_disk.Remove(strBackup) == EDiskResult::Ok)
+        // A link or another user's file at the name: the name itself is replaced where this user
+        // may remove it, never what it leads to.
+        if (eResult != EDiskResult::Ok && m_disk.Remove(strBackup) == EDiskResult::Ok)
             eResult = m_disk.Rename(strName, strBackup);
     }
     if (eResult != EDiskResult::Ok && !m_bBackupNoted)

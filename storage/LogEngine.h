@@ -149,6 +149,7 @@ private:
     void SettleCopies(std::vector<SCopy>& copies, bool bSaved, LogOutcome& out);
     // The file a commit took out of the log: the first one becomes the backup, the others go.
     void RetireFormer(const std::string& strName, LogOutcome& out);
+    void KeepBackupBeforeInPlace(const SObserved& data, LogOutcome& out);
     void MoveCopyAside(const std::string& strName, const DiskFileId& id, LogCopyNote& note);
     void RemoveLeftBehind();
 

@@ -446,6 +446,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
         // left is to write it in place, which is not atomic.
         if (!data.Exists() || eWrite == EDiskResult::NoSpace)
             return fail(eWrite);
+        KeepBackupBeforeInPlace(data, out);
         const EDiskResult eInPlace = m_disk.WriteInPlace(m_strDataName, strText);
         if (eInPlace != EDiskResult::Ok)
             return fail(eInPlace);
@@ -502,7 +503,8 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
         {
             // Another user's file stays theirs: it is written over in place.
             m_disk.Remove(strTemp);
-            const EDiskResult eInPlace = m_disk.WriteInPlace(m_strDataName, strText);
+            KeepBackupBeforeInPlace(data, out);
+        const EDiskResult eInPlace = m_disk.WriteInPlace(m_strDataName, strText);
             if (eInPlace != EDiskResult::Ok)
                 return fail(eInPlace);
             out.bWroteInPlace = true;
@@ -529,6 +531,22 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     m_bKnownCoarse = data.bCoarse;
     RememberOwnSave(id, strText);
     return commit;
+}
+
+// A file written over in place leaves no former file to keep: the backup is a copy of it.
+void CLogEngine::KeepBackupBeforeInPlace(const SObserved& data, LogOutcome& out)
+{
+    if (m_bBackupDone || data.strBytes.empty())
+        return;
+    const std::string strCopy = NewTempName();
+    if (m_disk.WriteNew(strCopy, data.strBytes, m_strDataName) == EDiskResult::Ok)
+        RetireFormer(strCopy, out);
+    else
+    {
+        m_bBackupDone = true;
+        m_bBackupNoted = true;
+        out.strBackupNotKept = m_strDataName + ".bak";
+    }
 }
 
 // The file that came out should be the one observed, as observed; whatever else it holds comes in.
