@@ -541,6 +541,8 @@ void CLogEngine::KeepBackupBeforeInPlace(const SObserved& data, LogOutcome& out)
     const std::string strCopy = NewTempName();
     if (m_disk.WriteNew(strCopy, data.strBytes, m_strDataName) == EDiskResult::Ok)
         RetireFormer(strCopy, out);
+    else if (m_disk.WriteInPlace(m_strDataName + ".bak", data.strBytes) == EDiskResult::Ok)
+        m_bBackupDone = true;  // a backup kept from the days the folder took new files
     else
     {
         m_bBackupDone = true;
