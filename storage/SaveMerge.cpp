@@ -77,16 +77,29 @@ EntryMergeResult MergeTakingNothingAway(const std::vector<EntryRow>& base, const
     return MergeEntryTables(base, ours, whole);
 }
 
-std::string CompleteRecordsOf(const std::string& strBytes)
+namespace
+{
+// Where the last record begins: after the text's last empty line (0 when there is none).
+size_t LastRecordStart(const std::string& strBytes)
 {
     const size_t nCr = strBytes.rfind("\n\r\n");
     const size_t nLf = strBytes.rfind("\n\n");
-    size_t nEnd = 0;
+    size_t nStart = 0;
     if (nCr != std::string::npos)
-        nEnd = nCr + 1;
-    if (nLf != std::string::npos && nLf + 1 > nEnd)
-        nEnd = nLf + 1;
-    return strBytes.substr(0, nEnd);
+        nStart = nCr + 3;
+    if (nLf != std::string::npos && nLf + 2 > nStart)
+        nStart = nLf + 2;
+    return nStart;
+}
+}  // namespace
+
+std::string CompleteRecordsOf(const std::string& strBytes)
+{
+    // The records before the last one, each ending in its line end; the empty line stays out.
+    const size_t nStart = LastRecordStart(strBytes);
+    if (nStart == 0)
+        return std::string();
+    return strBytes.substr(0, strBytes[nStart - 2] == '\r' ? nStart - 2 : nStart - 1);
 }
 
 bool EndsInWholeRecord(const std::string& strBytes)
@@ -95,14 +108,7 @@ bool EndsInWholeRecord(const std::string& strBytes)
         return true;
     if (strBytes.back() != '\n')
         return false;
-    const size_t nCr = strBytes.rfind("\n\r\n");
-    const size_t nLf = strBytes.rfind("\n\n");
-    size_t nStart = 0;
-    if (nCr != std::string::npos)
-        nStart = nCr + 3;
-    if (nLf != std::string::npos && nLf + 2 > nStart)
-        nStart = nLf + 2;
-    const std::string strLast = "\n" + strBytes.substr(nStart);
+    const std::string strLast = "\n" + strBytes.substr(LastRecordStart(strBytes));
     for (const char* pszKey : {"\nDESCRIPTION=", "\nOT=", "\nDATE="})
         if (strLast.find(pszKey) == std::string::npos)
             return false;
