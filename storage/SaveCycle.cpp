@@ -56,10 +56,17 @@ public:
     {
         Rows();
         m_pChain->Apply(std::move(merge));
+        m_bText = false;
     }
-    std::string Text() const
+    // The file's bytes for the table, made once for each state of it: 100,000 entries take a while.
+    const std::string& Text()
     {
-        return m_pChain ? FormatEntryTable(m_pChain->GetRows()) : FormatEntryText(m_nRows, m_rowAt);
+        if (!m_bText)
+        {
+            m_strText = m_pChain ? FormatEntryTable(m_pChain->GetRows()) : FormatEntryText(m_nRows, m_rowAt);
+            m_bText = true;
+        }
+        return m_strText;
     }
     // What the merges did to the caller's table, into the outcome.
     void Tell(LogOutcome& out) const
@@ -78,6 +85,8 @@ private:
     size_t m_nRows;
     const RowAt& m_rowAt;
     std::unique_ptr<CMergeChain> m_pChain;
+    std::string m_strText;
+    bool m_bText = false;
 };
 
 // What of an observed file may be merged now: a file still being written ends in a record that may
@@ -146,7 +155,7 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     LogOutcome out;
     CTable table(nRows, rowAt);
     // Whether the caller holds a change of its own: only then is a file in the writing replaced.
-    const std::string strOurs = table.Text();
+    const std::string& strOurs = table.Text();
     const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
     std::vector<SCopy> copies;
     TakeInCarried(table, out);
