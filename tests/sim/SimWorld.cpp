@@ -1,0 +1,462 @@
+// The scheduler's loop, the engines' hosts, the faults, and the two checks: nothing acknowledged is
+// missing from every file at any step, and everything acknowledged is in the log once all settled.
+#include "SimWorld.h"
+
+#include <algorithm>
+
+#include "SimWriters.h"
+#include "SyncTool.h"
+
+namespace
+{
+const char* const LOG_NAME = "kvl.dat";
+// An engine step that makes this many calls without ending is taken as hung.
+const size_t MAX_CALLS_PER_STEP = 20000;
+// 2026-12-13 10:00:00 UTC.
+const long long START_NS = 1797156000LL * 1000000000LL;
+}  // namespace
+
+// The host of one engine.
+
+CEngineHost::CEngineHost(CSimWorld& world, size_t nMachine, std::string strName, bool bAnswerYes)
+    : m_world(world), m_nMachine(nMachine), m_strName(std::move(strName)), m_bAnswerYes(bAnswerYes)
+{
+}
+
+void CEngineHost::OnDiskCall(const char* pszOp, const std::string& strName)
+{
+    if (++m_nCallsInStep > MAX_CALLS_PER_STEP)
+        m_bKillPending = true;
+    if (!m_bKillPending)
+    {
+        m_world.Trace(m_strName + " calls " + pszOp + (strName.empty() ? "" : " " + strName));
+        m_fiber.Yield();
+    }
+    if (m_bKillPending)
+    {
+        m_pDoor->Kill();
+        throw SimKill();
+    }
+}
+
+uint64_t CEngineHost::Choose(uint64_t nCount)
+{
+    return m_world.Random().Below(nCount);
+}
+
+void CEngineHost::Begin(const std::string& strWhat, std::function<bool()> step, std::vector<Pending> pending)
+{
+    m_world.Trace(m_strName + " begins: " + strWhat);
+    m_nCallsInStep = 0;
+    m_pending.insert(m_pending.end(), pending.begin(), pending.end());
+    m_fiber.Start([this, step] {
+        bool bSaved = false;
+        try
+        {
+            bSaved = step();
+        }
+        catch (const SimKill&)
+        {
+            m_pEngine.reset();
+            m_pending.clear();
+            m_bKillPending = false;
+            return;
+        }
+        Finished(bSaved);
+    });
+}
+
+void CEngineHost::Finished(bool bSaved)
+{
+    if (!m_pEngine)
+        return;
+    for (const std::string& strDescription : m_pEngine->TakeAgreedDeletions())
+        m_world.Ledger().Delete(strDescription);
+    if (!bSaved)
+        return;
+    for (const Pending& pending : m_pending)
+    {
+        if (pending.bDelete)
+            m_world.Ledger().Delete(pending.strDescription);
+        else
+            m_world.Ledger().Acknowledge(pending.strDescription);
+    }
+    m_pending.clear();
+}
+
+void CEngineHost::BeginUserStep()
+{
+    CSimRandom& random = m_world.Random();
+    if (!m_pEngine)
+    {
+        m_pDoor = std::make_unique<CMemoryDoor>(m_world.Disk(m_nMachine), *this);
+        m_pEngine = m_world.Factory()(*m_pDoor, m_bAnswerYes);
+        Begin("opens the window", [this] { return m_pEngine->Load(); }, {});
+        return;
+    }
+    std::vector<std::string> shown = m_pEngine->Descriptions();
+    uint64_t nPick = random.Below(100);
+    if (nPick < 55 || shown.empty())
+    {
+        EntryRow row = m_world.Ledger().NewEntry(m_strName);
+        Begin("adds " + row.strDescription, [this, row] { return m_pEngine->Add(row); },
+              {{row.strDescription, false}});
+    }
+    else if (nPick < 67)
+    {
+        std::string strGone = shown[random.Below(shown.size())];
+        Begin("deletes " + strGone, [this, strGone] { return m_pEngine->Delete(strGone); }, {{strGone, true}});
+    }
+    else if (nPick < 79)
+    {
+        std::string strOld = shown[random.Below(shown.size())];
+        EntryRow row = m_world.Ledger().NewEntry(m_strName);
+        Begin("updates " + strOld + " to " + row.strDescription,
+              [this, strOld, row] { return m_pEngine->Update(strOld, row); },
+              {{strOld, true}, {row.strDescription, false}});
+    }
+    else if (nPick < 94)
+        BeginTick();
+    else
+        Begin("closes the window", [this] {
+            bool bSaved = m_pEngine->Close();
+            Finished(bSaved);
+            m_pEngine.reset();
+            m_pending.clear();
+            return false;
+        }, {});
+}
+
+void CEngineHost::BeginTick()
+{
+    if (m_pEngine)
+        Begin("runs its timer", [this] { return m_pEngine->Tick(); }, {});
+}
+
+void CEngineHost::Resume()
+{
+    m_fiber.Resume();
+}
+
+void CEngineHost::Kill()
+{
+    m_world.CountKill();
+    if (IsBusy())
+    {
+        m_world.Trace(m_strName + " is killed in its step");
+        m_bKillPending = true;
+        m_fiber.Resume();
+        return;
+    }
+    if (!m_pEngine)
+        return;
+    m_world.Trace(m_strName + " is killed between steps");
+    m_pDoor->Kill();
+    m_pEngine.reset();
+    m_pending.clear();
+}
+
+// The world.
+
+CSimWorld::CSimWorld(const SimOptions& options, SimEngineFactory factory)
+    : m_options(options), m_factory(std::move(factory)), m_random(options.nSeed)
+{
+    m_clock.nWorldNs = START_NS;
+}
+
+CSimWorld::~CSimWorld()
+{
+    // Engines first: their fibers may be inside a step that uses the folders.
+    for (auto& pHost : m_hosts)
+        if (pHost->IsBusy())
+            pHost->Kill();
+    m_hosts.clear();
+}
+
+void CSimWorld::AddMachine(long long nSkewNs)
+{
+    m_disks.push_back(std::make_unique<CMemoryDisk>(m_clock, m_disks.size() + 1, nSkewNs));
+    m_checkedChanges.push_back(~0ULL);
+}
+
+void CSimWorld::AddEngine(size_t nMachine, const std::string& strName, bool bAnswerYes)
+{
+    m_hosts.push_back(std::make_unique<CEngineHost>(*this, nMachine, strName, bAnswerYes));
+}
+
+void CSimWorld::Trace(const std::string& strLine)
+{
+    m_result.trace.push_back("[" + std::to_string(m_nStep) + " t=" +
+                             std::to_string((m_clock.nWorldNs - START_NS) / 1000000) + "ms] " + strLine);
+}
+
+void CSimWorld::Fail(const std::string& strWhy)
+{
+    if (m_bFailed)
+        return;
+    m_bFailed = true;
+    m_result.bOk = false;
+    m_result.strFailure = strWhy;
+    Trace("FAILED: " + strWhy);
+    Trace(DescribeFiles());
+}
+
+std::string CSimWorld::DescribeFiles() const
+{
+    std::string strOut = "files:";
+    for (size_t i = 0; i < m_disks.size(); ++i)
+        for (const auto& file : m_disks[i]->Files())
+        {
+            strOut += "\n  machine " + std::to_string(i) + " " + file.first + ":";
+            for (const std::string& strDescription : DescriptionsIn(file.second))
+                strOut += " [" + strDescription + "]";
+        }
+    return strOut;
+}
+
+void CSimWorld::CheckNothingMissing()
+{
+    bool bChanged = false;
+    for (size_t i = 0; i < m_disks.size(); ++i)
+        if (m_disks[i]->GetChangeCount() != m_checkedChanges[i])
+        {
+            m_checkedChanges[i] = m_disks[i]->GetChangeCount();
+            bChanged = true;
+        }
+    if (!bChanged)
+        return;
+    std::vector<std::string> files;
+    for (const auto& pDisk : m_disks)
+        for (const auto& file : pDisk->Files())
+            files.push_back(file.second);
+    std::vector<std::string> missing = m_ledger.Missing(files);
+    if (!missing.empty())
+        Fail("acknowledged entry in no file at all: " + missing.front() + " (and " +
+             std::to_string(missing.size() - 1) + " more)");
+}
+
+void CSimWorld::Crash(size_t nMachine)
+{
+    Trace("machine " + std::to_string(nMachine) + " loses power");
+    for (auto& pHost : m_hosts)
+        if (pHost->Machine() == nMachine)
+            pHost->Kill();
+    m_disks[nMachine]->Crash();
+}
+
+void CSimWorld::ScheduledStep()
+{
+    // Every choice has a weight; the seed picks one.
+    struct Choice
+    {
+        unsigned nWeight;
+        std::function<void()> act;
+    };
+    std::vector<Choice> choices;
+    for (auto& pHost : m_hosts)
+    {
+        CEngineHost* p = pHost.get();
+        if (p->IsBusy())
+            choices.push_back({40, [p] { p->Resume(); }});
+        else
+            choices.push_back({6, [p] { p->BeginUserStep(); }});
+        if ((p->IsBusy() || p->IsRunning()) && m_nKillWeight)
+            choices.push_back({m_nKillWeight, [p] { p->Kill(); }});
+    }
+    for (auto& pActor : m_actors)
+    {
+        ISimActor* p = pActor.get();
+        choices.push_back({10, [this, p] {
+            std::string strDone = p->Step(*this);
+            if (!strDone.empty())
+                Trace(p->Name() + " " + strDone);
+        }});
+        if (auto* pSync = dynamic_cast<CSyncTool*>(p))
+            choices.push_back({1, [this, pSync] {
+                pSync->SetOnline(!pSync->IsOnline());
+                Trace(pSync->IsOnline() ? "the machines are online" : "the machines are offline");
+            }});
+    }
+    choices.push_back({10, [this] { m_clock.nWorldNs += static_cast<long long>(m_random.Below(300)) * 1000000LL; }});
+    choices.push_back({2, [this] {
+        m_clock.nWorldNs += static_cast<long long>(m_random.Below(30000) + 1000) * 1000000LL;
+        Trace("time passes");
+    }});
+    if (m_nCrashWeight)
+        choices.push_back({m_nCrashWeight, [this] { Crash(m_random.Below(m_disks.size())); }});
+    if (m_nDiskFullWeight)
+        choices.push_back({m_nDiskFullWeight, [this] {
+            CMemoryDisk& disk = Disk(m_random.Below(m_disks.size()));
+            disk.m_nCapacity = disk.m_nCapacity < 0 ? disk.UsedBytes() + static_cast<long long>(m_random.Below(400)) : -1;
+            Trace(disk.m_nCapacity < 0 ? "the disk has room again" : "the disk is full");
+        }});
+    unsigned nTotal = 0;
+    for (const Choice& choice : choices)
+        nTotal += choice.nWeight;
+    uint64_t nPick = m_random.Below(nTotal);
+    for (const Choice& choice : choices)
+    {
+        if (nPick < choice.nWeight)
+        {
+            choice.act();
+            break;
+        }
+        nPick -= choice.nWeight;
+    }
+}
+
+void CSimWorld::RunHostToEnd(CEngineHost& host)
+{
+    while (host.IsBusy() && !m_bFailed)
+    {
+        host.Resume();
+        if (host.CallsInStep() >= MAX_CALLS_PER_STEP)
+            Fail(host.Name() + " makes calls without end in one step");
+        CheckNothingMissing();
+    }
+}
+
+void CSimWorld::Settle()
+{
+    Trace("everything settles");
+    for (auto& pActor : m_actors)
+        pActor->Stop();
+    for (auto& pDisk : m_disks)
+        pDisk->m_nCapacity = -1;
+    CSyncTool* pSync = nullptr;
+    for (auto& pActor : m_actors)
+        if (auto* p = dynamic_cast<CSyncTool*>(pActor.get()))
+            (pSync = p)->SetOnline(true);
+    // Writes under way finish; so do the engines' steps; closed windows open again.
+    for (int nRound = 0; nRound < 50 && !m_bFailed; ++nRound)
+        for (auto& pActor : m_actors)
+            if (!pActor->IsIdle())
+                pActor->Step(*this);
+    for (auto& pHost : m_hosts)
+    {
+        RunHostToEnd(*pHost);
+        if (!pHost->IsRunning())
+        {
+            pHost->BeginUserStep();
+            RunHostToEnd(*pHost);
+        }
+    }
+    // Time passes; the engines' timers and the sync tool run until nothing changes any more.
+    int nQuiet = 0;
+    for (int nRound = 0; nRound < 60 && nQuiet < 3 && !m_bFailed; ++nRound)
+    {
+        std::vector<uint64_t> before;
+        for (auto& pDisk : m_disks)
+            before.push_back(pDisk->GetChangeCount());
+        m_clock.nWorldNs += 3000000000LL;
+        if (pSync)
+            Trace("sync " + pSync->Step(*this));
+        for (auto& pHost : m_hosts)
+        {
+            pHost->BeginTick();
+            RunHostToEnd(*pHost);
+        }
+        std::vector<uint64_t> after;
+        for (auto& pDisk : m_disks)
+            after.push_back(pDisk->GetChangeCount());
+        nQuiet = before == after ? nQuiet + 1 : 0;
+    }
+}
+
+void CSimWorld::CheckSettled()
+{
+    for (size_t i = 0; i < m_disks.size() && !m_bFailed; ++i)
+    {
+        DiskRead read = m_disks[i]->ReadNow(LOG_NAME, 1LL << 30);
+        std::vector<std::string> missing = m_ledger.MissingFrom(read.strBytes);
+        if (!missing.empty())
+            Fail("after settling, machine " + std::to_string(i) + "'s log lacks " + missing.front() + " (and " +
+                 std::to_string(missing.size() - 1) + " more)");
+        for (const std::string& strDescription : DescriptionsIn(read.strBytes))
+            if (m_ledger.IsDeleted(strDescription))
+                m_result.nCameBack++;
+    }
+}
+
+SimResult CSimWorld::Run()
+{
+    for (m_nStep = 0; m_nStep < m_options.nSteps && !m_bFailed; ++m_nStep)
+    {
+        ScheduledStep();
+        CheckNothingMissing();
+    }
+    if (!m_bFailed)
+        Settle();
+    if (!m_bFailed)
+        CheckSettled();
+    m_result.nSteps = m_nStep;
+    m_result.nAcknowledged = m_ledger.AcknowledgedCount();
+    return m_result;
+}
+
+SimResult RunSimulation(const SimOptions& options, const SimEngineFactory& factory)
+{
+    CSimWorld world(options, factory);
+    // The scenario comes from the seed as well, from a stream of its own so that it does not shift
+    // the steps' choices.
+    CSimRandom scenario(options.nSeed ^ 0x5eed5eed5eedULL);
+    std::string strScenario;
+    bool bTwoMachines = scenario.OneIn(3);
+    if (options.nMachines)
+        bTwoMachines = options.nMachines == 2;
+    if (bTwoMachines)
+    {
+        world.AddMachine(0);
+        world.AddMachine(static_cast<long long>(scenario.Below(4000)) * 1000000LL - 2000000000LL);
+        world.AddEngine(0, "A", false);
+        world.AddEngine(1, "B", scenario.OneIn(4));
+        world.AddActor(std::make_unique<CSyncTool>(0, 1));
+        strScenario = "two machines with a sync tool";
+    }
+    else
+    {
+        world.AddMachine(0);
+        world.AddEngine(0, "A", scenario.OneIn(4));
+        strScenario = "one machine";
+        if (scenario.OneIn(3))
+        {
+            world.AddEngine(0, "A2", false);
+            strScenario += ", a second engine";
+        }
+    }
+    const ESimWriter kinds[] = {ESimWriter::Appender, ESimWriter::CarefulRenamer, ESimWriter::ChunkedRewriter,
+                                ESimWriter::Holder, ESimWriter::Truncater};
+    for (ESimWriter eKind : kinds)
+        if (scenario.OneIn(3))
+        {
+            size_t nMachine = scenario.Below(world.MachineCount());
+            world.AddActor(MakeSimWriter(eKind, nMachine, SimWriterName(eKind)));
+            strScenario += std::string(", ") + SimWriterName(eKind);
+        }
+    for (size_t i = 0; i < world.MachineCount(); ++i)
+    {
+        if (scenario.OneIn(6))
+        {
+            world.Disk(i).m_bCoarseStamps = true;
+            strScenario += ", FAT stamps";
+        }
+        if (scenario.OneIn(6))
+        {
+            world.Disk(i).m_bNoExchange = true;
+            strScenario += ", no exchange";
+        }
+    }
+    unsigned nKill = scenario.OneIn(2) ? 1 : 0;
+    unsigned nCrash = scenario.OneIn(4) ? 1 : 0;
+    unsigned nFull = scenario.OneIn(5) ? 1 : 0;
+    world.SetFaults(nKill, nCrash, nFull);
+    if (nKill)
+        strScenario += ", kills";
+    if (nCrash)
+        strScenario += ", crashes";
+    if (nFull)
+        strScenario += ", full disks";
+    SimResult result = world.Run();
+    result.strScenario = strScenario;
+    return result;
+}
