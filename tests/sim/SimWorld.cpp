@@ -28,10 +28,10 @@ void CEngineHost::OnDiskCall(const char* pszOp, const std::string& strName)
     if (++m_nCallsInStep > MAX_CALLS_PER_STEP)
         m_bKillPending = true;
     if (!m_bKillPending)
-    {
-        m_world.Trace(m_strName + " calls " + pszOp + (strName.empty() ? "" : " " + strName));
         m_fiber.Yield();
-    }
+    // Traced when the call is made, after whatever others did before it.
+    if (!m_bKillPending)
+        m_world.Trace(m_strName + " " + pszOp + (strName.empty() ? "" : " " + strName));
     if (m_bKillPending)
     {
         m_pDoor->Kill();
@@ -365,6 +365,10 @@ void CSimWorld::Settle()
 
 void CSimWorld::CheckSettled()
 {
+    // Once nobody else writes, every window has saved what its user did.
+    for (auto& pHost : m_hosts)
+        if (m_options.bEnginesSave && !pHost->FirstUnsaved().empty())
+            Fail(pHost->Name() + "'s own change of " + pHost->FirstUnsaved() + " is still unsaved after settling");
     for (size_t i = 0; i < m_disks.size() && !m_bFailed; ++i)
     {
         DiskRead read = m_disks[i]->ReadNow(LOG_NAME, 1LL << 30);

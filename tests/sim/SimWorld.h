@@ -46,6 +46,8 @@ public:
     bool IsBusy() const { return m_fiber.IsBusy(); }
     bool IsRunning() const { return m_pEngine != nullptr; }
     size_t CallsInStep() const { return m_nCallsInStep; }
+    // The user's first change that is not yet known saved; empty when all are.
+    std::string FirstUnsaved() const { return m_pending.empty() ? std::string() : m_pending.front().strDescription; }
 
     // A user's next step, chosen from the seed: open the window, add, delete, update, wait, close.
     void BeginUserStep();
@@ -83,6 +85,7 @@ struct SimOptions
     uint64_t nSeed = 1;
     int nSteps = 400;  // scheduled steps before everything settles
     int nMachines = 0; // 1 or 2 to choose; 0: the seed chooses
+    bool bEnginesSave = true;  // every user change must be saved once all has settled
 };
 
 struct SimResult
