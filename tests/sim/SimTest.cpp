@@ -254,7 +254,7 @@ TEST(SimSchedulerTest, WritersAloneLoseNothing)
         SimOptions options;
         options.nSeed = nSeed;
         options.nMachines = 1;
-        options.bEnginesSave = false;
+        options.bEnginesKeepLog = false;
         SimResult result = RunSimulation(options, ToyFactory(false));
         ASSERT_TRUE(result.bOk) << "seed " << nSeed << ": " << result.strFailure << "\n" << TraceText(result);
     }

@@ -367,7 +367,7 @@ void CSimWorld::CheckSettled()
 {
     // Once nobody else writes, every window has saved what its user did.
     for (auto& pHost : m_hosts)
-        if (m_options.bEnginesSave && !pHost->FirstUnsaved().empty())
+        if (!pHost->FirstUnsaved().empty())
             Fail(pHost->Name() + "'s own change of " + pHost->FirstUnsaved() + " is still unsaved after settling");
     for (size_t i = 0; i < m_disks.size() && !m_bFailed; ++i)
     {
@@ -391,7 +391,7 @@ SimResult CSimWorld::Run()
     }
     if (!m_bFailed)
         Settle();
-    if (!m_bFailed)
+    if (!m_bFailed && m_options.bEnginesKeepLog)
         CheckSettled();
     m_result.nSteps = m_nStep;
     m_result.nAcknowledged = m_ledger.AcknowledgedCount();
@@ -429,7 +429,7 @@ SimResult RunSimulation(const SimOptions& options, const SimEngineFactory& facto
         }
     }
     const ESimWriter kinds[] = {ESimWriter::Appender, ESimWriter::CarefulRenamer, ESimWriter::ChunkedRewriter,
-                                ESimWriter::Holder, ESimWriter::Truncater};
+                                ESimWriter::Holder, ESimWriter::Truncater, ESimWriter::CopyWriter};
     for (ESimWriter eKind : kinds)
         if (scenario.OneIn(3))
         {

@@ -85,7 +85,9 @@ struct SimOptions
     uint64_t nSeed = 1;
     int nSteps = 400;  // scheduled steps before everything settles
     int nMachines = 0; // 1 or 2 to choose; 0: the seed chooses
-    bool bEnginesSave = true;  // every user change must be saved once all has settled
+    // The engines keep the log: once all has settled, every change of their users is saved and every
+    // acknowledged entry is in the log. Off for engines that only stand in for one in a test.
+    bool bEnginesKeepLog = true;
 };
 
 struct SimResult

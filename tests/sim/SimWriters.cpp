@@ -3,6 +3,7 @@
 
 #include "storage/EntryFormat.h"
 #include "storage/EntryParser.h"
+#include "SyncTool.h"
 
 namespace
 {
@@ -233,6 +234,38 @@ public:
 private:
     int m_nWaits = 0;
 };
+class CCopyWriter : public CWriterBase
+{
+public:
+    using CWriterBase::CWriterBase;
+    std::string Step(CSimWorld& world) override
+    {
+        CMemoryDisk& disk = world.Disk(m_nMachine);
+        if (m_nState == 0)
+        {
+            if (m_bStopped || SomeoneWrites(disk))
+                return {};
+            m_strCopy = SyncConflictName(disk.NowNs(), "CCCCCCC");
+            m_row = world.Ledger().NewEntry(m_strName);
+            std::string strCopy = WithRecordAppended(disk.ReadNow(LOG_NAME, 1LL << 30).strBytes, m_row);
+            size_t nCut = static_cast<size_t>(world.Random().Below(strCopy.size()));
+            if (disk.WriteNew(m_strCopy, strCopy.substr(0, nCut), true) != EDiskResult::Ok)
+                return {};
+            m_nInode = disk.OpenForWriting(m_strCopy);
+            m_strRest = strCopy.substr(nCut);
+            m_nState = 1;
+            return "writes the first " + std::to_string(nCut) + " bytes of " + m_strCopy + " with " + m_row.strDescription;
+        }
+        WriteInto(disk, m_nInode, m_strRest, true);
+        disk.CloseForWriting(m_nInode);
+        world.Ledger().Acknowledge(m_row.strDescription);
+        m_nState = 0;
+        return "writes the rest of " + m_strCopy;
+    }
+
+private:
+    std::string m_strCopy;
+};
 }  // namespace
 
 std::string WithRecordAppended(const std::string& strBytes, const EntryRow& row)
@@ -249,6 +282,7 @@ const char* SimWriterName(ESimWriter eKind)
     case ESimWriter::ChunkedRewriter: return "rewriter";
     case ESimWriter::Holder: return "holder";
     case ESimWriter::Truncater: return "truncater";
+    case ESimWriter::CopyWriter: return "copy writer";
     }
     return "?";
 }
@@ -262,6 +296,7 @@ std::unique_ptr<ISimActor> MakeSimWriter(ESimWriter eKind, size_t nMachine, cons
     case ESimWriter::ChunkedRewriter: return std::make_unique<CChunkedRewriter>(nMachine, strName, false);
     case ESimWriter::Holder: return std::make_unique<CHolder>(nMachine, strName);
     case ESimWriter::Truncater: return std::make_unique<CChunkedRewriter>(nMachine, strName, true);
+    case ESimWriter::CopyWriter: return std::make_unique<CCopyWriter>(nMachine, strName);
     }
     return nullptr;
 }
