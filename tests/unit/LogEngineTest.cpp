@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "MemLogDisk.h"
@@ -315,7 +314,7 @@ TEST(LogEngineTest, LeftBehindFileComesInAndTooLargeIsRefused)
 {
     CMemLogDisk disk;
     disk.Put(DATA, FileOf("ab"));
-    const std::string strLeft = ".kvl.dat." + std::to_string(getpid()) + "-00ff00ff00ff00ff.tmp";
+    const std::string strLeft = ".kvl.dat.99-00ff00ff00ff00ff.tmp";
     disk.Put(strLeft, FileOf("yab"));
     disk.Wait();
     SSide here(disk);

@@ -25,6 +25,7 @@ public:
     long long nNow = 1700000000LL * 1000000000LL;
     bool bExchange = true;
     int nReads = 0;
+    long nProcess = 100;
     // Called with the call's name ("Exchange", "Link", ...) before the engine's call runs.
     std::function<void(const std::string&)> before;
 
@@ -163,6 +164,8 @@ public:
     }
     EDiskResult MakeFolder(const std::string&) override { return EDiskResult::Ok; }
     long long NowNs() override { return nNow; }
+    long ProcessId() override { return nProcess; }
+    bool IsProcessAlive(long nPid) override { return nPid == nProcess; }
 
 private:
     void Before(const std::string& strCall)
