@@ -102,6 +102,7 @@ public:
     // May throw SimKill: the engine's process ends at this call.
     virtual void OnDiskCall(const char* pszOp, const std::string& strName) = 0;
     virtual uint64_t Choose(uint64_t nCount) = 0;
+    virtual bool IsProcessAlive(long nPid) = 0;
 };
 
 // Thrown through the engine when its process is killed; no std::exception, so that no handler of
@@ -115,7 +116,7 @@ struct SimKill
 class CMemoryDoor : public ILogDisk
 {
 public:
-    CMemoryDoor(CMemoryDisk& disk, ISimHook& hook) : m_disk(disk), m_hook(hook) {}
+    CMemoryDoor(CMemoryDisk& disk, ISimHook& hook, long nPid = 1) : m_disk(disk), m_hook(hook), m_nPid(nPid) {}
     void Kill() { m_bDead = true; }
     bool IsDead() const { return m_bDead; }
 
@@ -132,11 +133,14 @@ public:
     std::vector<std::string> List(const std::string& strSubfolder) override;
     EDiskResult MakeFolder(const std::string& strName) override;
     long long NowNs() override;
+    long ProcessId() override { return m_nPid; }
+    bool IsProcessAlive(long nPid) override { return m_hook.IsProcessAlive(nPid); }
 
 private:
     bool Enter(const char* pszOp, const std::string& strName);
 
     CMemoryDisk& m_disk;
     ISimHook& m_hook;
+    long m_nPid;
     bool m_bDead = false;
 };

@@ -26,6 +26,7 @@ public:
             onCall(pszOp);
     }
     uint64_t Choose(uint64_t nCount) override { return nCount / 2; }
+    bool IsProcessAlive(long) override { return true; }
 };
 
 struct DiskFixture : public ::testing::Test

@@ -44,6 +44,18 @@ uint64_t CEngineHost::Choose(uint64_t nCount)
     return m_world.Random().Below(nCount);
 }
 
+bool CEngineHost::IsProcessAlive(long nPid)
+{
+    return m_world.IsAlive(nPid);
+}
+
+void CEngineHost::Ended()
+{
+    m_world.EndProcess(m_nPid);
+    m_pEngine.reset();
+    m_pending.clear();
+}
+
 void CEngineHost::Begin(const std::string& strWhat, std::function<bool()> step, std::vector<Pending> pending)
 {
     m_world.Trace(m_strName + " begins: " + strWhat);
@@ -57,8 +69,7 @@ void CEngineHost::Begin(const std::string& strWhat, std::function<bool()> step, 
         }
         catch (const SimKill&)
         {
-            m_pEngine.reset();
-            m_pending.clear();
+            Ended();
             m_bKillPending = false;
             return;
         }
@@ -89,7 +100,8 @@ void CEngineHost::BeginUserStep()
     CSimRandom& random = m_world.Random();
     if (!m_pEngine)
     {
-        m_pDoor = std::make_unique<CMemoryDoor>(m_world.Disk(m_nMachine), *this);
+        m_nPid = m_world.StartProcess();
+        m_pDoor = std::make_unique<CMemoryDoor>(m_world.Disk(m_nMachine), *this, m_nPid);
         m_pEngine = m_world.Factory()(*m_pDoor, m_bAnswerYes);
         Begin("opens the window", [this] { return m_pEngine->Load(); }, {});
         return;
@@ -121,8 +133,7 @@ void CEngineHost::BeginUserStep()
         Begin("closes the window", [this] {
             bool bSaved = m_pEngine->Close();
             Finished(bSaved);
-            m_pEngine.reset();
-            m_pending.clear();
+            Ended();
             return false;
         }, {});
 }
@@ -152,8 +163,7 @@ void CEngineHost::Kill()
         return;
     m_world.Trace(m_strName + " is killed between steps");
     m_pDoor->Kill();
-    m_pEngine.reset();
-    m_pending.clear();
+    Ended();
 }
 
 // The world.

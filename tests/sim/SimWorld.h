@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
 
     void OnDiskCall(const char* pszOp, const std::string& strName) override;
     uint64_t Choose(uint64_t nCount) override;
+    bool IsProcessAlive(long nPid) override;
 
 private:
     struct Pending
@@ -67,6 +69,7 @@ private:
     };
     void Begin(const std::string& strWhat, std::function<bool()> step, std::vector<Pending> pending);
     void Finished(bool bSaved);
+    void Ended();
 
     CSimWorld& m_world;
     size_t m_nMachine;
@@ -78,6 +81,7 @@ private:
     std::vector<Pending> m_pending;  // the user's changes not yet known saved
     bool m_bKillPending = false;
     size_t m_nCallsInStep = 0;
+    long m_nPid = 0;
 };
 
 struct SimOptions
@@ -117,6 +121,10 @@ public:
     const SimEngineFactory& Factory() const { return m_factory; }
     void Trace(const std::string& strLine);
     void CountKill() { m_result.nKills++; }
+    // Each engine process its own id, as the kernel gives; a killed or closed one is gone for good.
+    long StartProcess() { m_alive.insert(++m_nLastPid); return m_nLastPid; }
+    void EndProcess(long nPid) { m_alive.erase(nPid); }
+    bool IsAlive(long nPid) const { return m_alive.count(nPid) != 0; }
 
     // For the scenario set-up.
     void AddMachine(long long nSkewNs);
@@ -154,6 +162,8 @@ private:
     SimResult m_result;
     long long m_nStep = 0;
     bool m_bFailed = false;
+    long m_nLastPid = 4000;
+    std::set<long> m_alive;
 };
 
 // Builds the scenario a seed stands for (machines, writers, engines, faults) and runs it.
