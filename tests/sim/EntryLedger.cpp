@@ -25,6 +25,12 @@ void CEntryLedger::Delete(const std::string& strDescription)
     m_deleted.insert(strDescription);
 }
 
+void CEntryLedger::ConfirmDeletion(const std::string& strDescription)
+{
+    Delete(strDescription);
+    m_confirmed.insert(strDescription);
+}
+
 void CEntryLedger::Hold(const std::string& strHolder, std::set<std::string> descriptions)
 {
     m_held[strHolder] = std::move(descriptions);

@@ -17,14 +17,16 @@ public:
 
     // The add was acknowledged: the save returned, or the writer's write completed.
     void Acknowledge(const std::string& strDescription);
-    // Someone deleted it on purpose: it may go.
+    // Someone is deleting it on purpose: from now on it may go.
     void Delete(const std::string& strDescription);
+    // The deletion is acknowledged: the entry must not come back.
+    void ConfirmDeletion(const std::string& strDescription);
     // A writer holds these in memory only, between taking a file apart and writing it back.
     void Hold(const std::string& strHolder, std::set<std::string> descriptions);
     void Release(const std::string& strHolder);
 
     bool IsLive(const std::string& strDescription) const { return m_live.count(strDescription) != 0; }
-    bool IsDeleted(const std::string& strDescription) const { return m_deleted.count(strDescription) != 0; }
+    bool IsDeleted(const std::string& strDescription) const { return m_confirmed.count(strDescription) != 0; }
     const std::set<std::string>& Live() const { return m_live; }
     size_t AcknowledgedCount() const { return m_nAcknowledged; }
 
@@ -38,6 +40,7 @@ private:
     size_t m_nAcknowledged = 0;
     std::set<std::string> m_live;
     std::set<std::string> m_deleted;
+    std::set<std::string> m_confirmed;
     std::map<std::string, std::set<std::string>> m_held;
 };
 

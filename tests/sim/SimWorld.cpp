@@ -60,6 +60,10 @@ void CEngineHost::Begin(const std::string& strWhat, std::function<bool()> step, 
 {
     m_world.Trace(m_strName + " begins: " + strWhat);
     m_nCallsInStep = 0;
+    // A deletion may reach the disk before the step returns, or before a kill ends it.
+    for (const Pending& one : pending)
+        if (one.bDelete)
+            m_world.Ledger().Delete(one.strDescription);
     m_pending.insert(m_pending.end(), pending.begin(), pending.end());
     m_fiber.Start([this, step] {
         bool bSaved = false;
@@ -82,13 +86,13 @@ void CEngineHost::Finished(bool bSaved)
     if (!m_pEngine)
         return;
     for (const std::string& strDescription : m_pEngine->TakeAgreedDeletions())
-        m_world.Ledger().Delete(strDescription);
+        m_world.Ledger().ConfirmDeletion(strDescription);
     if (!bSaved)
         return;
     for (const Pending& pending : m_pending)
     {
         if (pending.bDelete)
-            m_world.Ledger().Delete(pending.strDescription);
+            m_world.Ledger().ConfirmDeletion(pending.strDescription);
         else
             m_world.Ledger().Acknowledge(pending.strDescription);
     }

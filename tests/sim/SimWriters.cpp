@@ -169,7 +169,7 @@ public:
                 size_t nGone = static_cast<size_t>(world.Random().Below(table.size()));
                 std::string strGone = table[nGone].strDescription;
                 table.erase(table.begin() + static_cast<long>(nGone));
-                world.Ledger().Delete(strGone);
+                world.Ledger().ConfirmDeletion(strGone);
                 strWhat = "deletes " + strGone;
             }
             else
