@@ -40,6 +40,7 @@ class Side:
                                      capture_output=True, text=True, check=True).stdout.strip()
         self.process = None
         self.window = None
+        self.asked = 0
 
     def configure(self, other):
         path = os.path.join(self.home, "config.xml")
@@ -96,7 +97,11 @@ class Side:
         self.window.stdin.write(command + "\n")
 
     def answer(self):
-        return self.window.stdout.readline().strip()
+        line = self.window.stdout.readline().strip()
+        # Entries the window would ask the user to let go: the deletions it believes the other side made.
+        fields = dict(field.split("=") for field in line.split() if "=" in field)
+        self.asked += int(fields.get("ask", 0))
+        return line
 
     def command(self, command):
         self.send(command)
@@ -180,6 +185,7 @@ class Book:
     def __init__(self):
         self.live = set()
         self.deleted = set()
+        self.deletions_in_scenario = 0
 
     def add(self, side, text):
         side.send("add " + text)
@@ -189,12 +195,14 @@ class Book:
         side.send("delete " + text)
         self.live.discard(text)
         self.deleted.add(text)
+        self.deletions_in_scenario += 1
 
     def update(self, side, old, new):
         side.send("update %s\t%s" % (old, new))
         self.live.discard(old)
         self.deleted.add(old)
         self.live.add(new)
+        self.deletions_in_scenario += 1
 
 
 def report(name, book, a, b, settled):
@@ -208,6 +216,14 @@ def report(name, book, a, b, settled):
         print("  %s: %d in the log, %d in the list, lost %d %s, deleted but back %d %s" %
               (side.name, len(book.live & logged), len(book.live & listed), len(lost), lost[:5], len(back), back[:5]))
         failed = failed or bool(lost) or bool(back) or bool(book.live - listed)
+    # A window may ask about the deletions the other side made, never about more.
+    for side in (a, b):
+        if side.asked > book.deletions_in_scenario:
+            print("  %s's window asked about %d deletions; %d were made" %
+                  (side.name, side.asked, book.deletions_in_scenario))
+            failed = True
+        side.asked = 0
+    book.deletions_in_scenario = 0
     if not settled:
         print("  the two sides did not settle")
     return not failed
@@ -238,14 +254,21 @@ def main():
         ok = True
         book = Book()
 
-        # Alternating adds, each side waiting for the other's.
+        # Alternating adds, each side waiting for the other's: how soon the other window's list shows
+        # the entry, with that window following its file and making no change of its own.
+        delays = []
         for i in range(4):
-            book.add(a, "alternating laptop %d" % i)
-            a.answer()
-            settle(a, b)
-            book.add(b, "alternating desktop %d" % i)
-            b.answer()
-            ok = settle(a, b) and ok
+            for writer, reader in ((a, b), (b, a)):
+                text = "alternating %s %d" % (writer.name, i)
+                book.add(writer, text)
+                writer.answer()
+                start = time.time()
+                shown = wait_for(lambda: reader.command("cycle") and text in reader.listed(), 60,
+                                 text + " in the other list")
+                delays.append(time.time() - start)
+                ok = shown and ok
+        print("the other window shows an entry after %.1f s at most (%.1f s on average)" %
+              (max(delays), sum(delays) / len(delays)))
         ok = report("alternating adds", book, a, b, settle(a, b)) and ok
 
         # Adds in the same second on both sides.
