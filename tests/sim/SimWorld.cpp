@@ -106,8 +106,11 @@ void CEngineHost::BeginUserStep()
     {
         m_nPid = m_world.StartProcess();
         m_pDoor = std::make_unique<CMemoryDoor>(m_world.Disk(m_nMachine), *this, m_nPid);
-        m_pEngine = m_world.Factory()(*m_pDoor, m_bAnswerYes);
-        Begin("opens the window", [this] { return m_pEngine->Load(); }, {});
+        // Made on the fiber too: whatever it does with the folder is a step like any other.
+        Begin("opens the window", [this] {
+            m_pEngine = m_world.Factory()(*m_pDoor, m_bAnswerYes);
+            return m_pEngine->Load();
+        }, {});
         return;
     }
     std::vector<std::string> shown = m_pEngine->Descriptions();
