@@ -1,11 +1,12 @@
-// A task that runs on a thread of its own but never at the same time as the scheduler: control goes
-// back and forth at Yield and Resume, so the run stays as deterministic as a single thread.
+// A task with a stack of its own that runs only when the scheduler hands it control: control goes back
+// and forth at Yield and Resume on one thread, so a run is as deterministic as plain code, and a switch
+// costs no trip through the kernel's scheduler.
 #pragma once
 
-#include <condition_variable>
+#include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <ucontext.h>
 
 class CSimFiber
 {
@@ -17,7 +18,7 @@ public:
 
     // Scheduler side: gives the fiber a task and runs it up to its first Yield (or its end).
     void Start(std::function<void()> task);
-    // Runs the task on, up to its next Yield or its end.
+    // Runs the task on, up to its next Yield or its end. An exception the task let out comes out here.
     void Resume();
     bool IsBusy() const { return m_bBusy; }
 
@@ -29,14 +30,19 @@ public:
     };
 
 private:
+    static void Entry(unsigned nLow, unsigned nHigh);
     void Loop();
-    void RunUntilYield();
+    void SwitchIn();
+    void SwitchOut();
 
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
+    std::unique_ptr<char[]> m_pStack;  // not cleared: only the pages the task touches are ever made
+    ucontext_t m_scheduler;
+    ucontext_t m_fiber;
     std::function<void()> m_task;
-    bool m_bFiberTurn = false;
+    std::exception_ptr m_error;
     bool m_bBusy = false;
     bool m_bQuit = false;
-    std::thread m_thread;
+    // The scheduler's stack, for the address sanitizer's view of the switches.
+    const void* m_pSchedulerStack = nullptr;
+    size_t m_nSchedulerStackSize = 0;
 };

@@ -196,6 +196,13 @@ void CSimWorld::AddMachine(long long nSkewNs)
     m_checkedChanges.push_back(~0ULL);
 }
 
+void CSimWorld::AddSyncTool(size_t nMachineA, size_t nMachineB)
+{
+    auto pSync = std::make_unique<CSyncTool>(nMachineA, nMachineB);
+    m_pSync = pSync.get();
+    AddActor(std::move(pSync));
+}
+
 void CSimWorld::AddEngine(size_t nMachine, const std::string& strName, bool bAnswerYes)
 {
     m_hosts.push_back(std::make_unique<CEngineHost>(*this, nMachine, strName, bAnswerYes));
@@ -288,12 +295,12 @@ void CSimWorld::ScheduledStep()
             if (!strDone.empty())
                 Trace(p->Name() + " " + strDone);
         }});
-        if (auto* pSync = dynamic_cast<CSyncTool*>(p))
-            choices.push_back({1, [this, pSync] {
-                pSync->SetOnline(!pSync->IsOnline());
-                Trace(pSync->IsOnline() ? "the machines are online" : "the machines are offline");
-            }});
     }
+    if (m_pSync)
+        choices.push_back({1, [this] {
+            m_pSync->SetOnline(!m_pSync->IsOnline());
+            Trace(m_pSync->IsOnline() ? "the machines are online" : "the machines are offline");
+        }});
     choices.push_back({10, [this] { m_clock.nWorldNs += static_cast<long long>(m_random.Below(300)) * 1000000LL; }});
     choices.push_back({2, [this] {
         m_clock.nWorldNs += static_cast<long long>(m_random.Below(30000) + 1000) * 1000000LL;
@@ -340,10 +347,9 @@ void CSimWorld::Settle()
         pActor->Stop();
     for (auto& pDisk : m_disks)
         pDisk->m_nCapacity = -1;
-    CSyncTool* pSync = nullptr;
-    for (auto& pActor : m_actors)
-        if (auto* p = dynamic_cast<CSyncTool*>(pActor.get()))
-            (pSync = p)->SetOnline(true);
+    CSyncTool* pSync = m_pSync;
+    if (pSync)
+        pSync->SetOnline(true);
     // Writes under way finish; so do the engines' steps; closed windows open again.
     for (int nRound = 0; nRound < 50 && !m_bFailed; ++nRound)
         for (auto& pActor : m_actors)
@@ -431,7 +437,7 @@ SimResult RunSimulation(const SimOptions& options, const SimEngineFactory& facto
         world.AddMachine(static_cast<long long>(scenario.Below(4000)) * 1000000LL - 2000000000LL);
         world.AddEngine(0, "A", false);
         world.AddEngine(1, "B", scenario.OneIn(4));
-        world.AddActor(std::make_unique<CSyncTool>(0, 1));
+        world.AddSyncTool(0, 1);
         strScenario = "two machines with a sync tool";
     }
     else

@@ -129,6 +129,8 @@ public:
     // For the scenario set-up.
     void AddMachine(long long nSkewNs);
     void AddActor(std::unique_ptr<ISimActor> pActor) { m_actors.push_back(std::move(pActor)); }
+    // The sync tool between the machines, which also goes online and offline.
+    void AddSyncTool(size_t nMachineA, size_t nMachineB);
     void AddEngine(size_t nMachine, const std::string& strName, bool bAnswerYes);
     void SetFaults(unsigned nKill, unsigned nCrash, unsigned nDiskFull)
     {
@@ -155,6 +157,7 @@ private:
     std::vector<std::unique_ptr<CMemoryDisk>> m_disks;
     std::vector<std::unique_ptr<ISimActor>> m_actors;
     std::vector<std::unique_ptr<CEngineHost>> m_hosts;
+    class CSyncTool* m_pSync = nullptr;
     std::vector<uint64_t> m_checkedChanges;
     unsigned m_nKillWeight = 0;
     unsigned m_nCrashWeight = 0;
