@@ -388,10 +388,6 @@ void CSimWorld::Settle()
 
 void CSimWorld::CheckSettled()
 {
-    // Once nobody else writes, every window has saved what its user did.
-    for (auto& pHost : m_hosts)
-        if (!pHost->FirstUnsaved().empty())
-            Fail(pHost->Name() + "'s own change of " + pHost->FirstUnsaved() + " is still unsaved after settling");
     for (size_t i = 0; i < m_disks.size() && !m_bFailed; ++i)
     {
         DiskRead read = m_disks[i]->ReadNow(LOG_NAME, 1LL << 30);
@@ -402,6 +398,21 @@ void CSimWorld::CheckSettled()
         for (const std::string& strDescription : DescriptionsIn(read.strBytes))
             if (m_ledger.IsDeleted(strDescription))
                 m_result.nCameBack++;
+    }
+    // Once nobody else writes, every window has saved what its user did.
+    for (auto& pHost : m_hosts)
+    {
+        if (!pHost->FirstUnsaved().empty())
+            Fail(pHost->Name() + "'s own change of " + pHost->FirstUnsaved() + " is still unsaved after settling");
+        // The window follows the file: its list shows what the log holds.
+        std::vector<std::string> shown = pHost->Shown();
+        std::set<std::string> listed(shown.begin(), shown.end());
+        for (const std::string& strDescription : m_ledger.Live())
+            if (!listed.count(strDescription))
+            {
+                Fail("after settling, " + pHost->Name() + "'s list lacks " + strDescription);
+                break;
+            }
     }
 }
 

@@ -47,6 +47,8 @@ public:
     bool IsBusy() const { return m_fiber.IsBusy(); }
     bool IsRunning() const { return m_pEngine != nullptr; }
     size_t CallsInStep() const { return m_nCallsInStep; }
+    // What the window's list shows; empty when no window is open.
+    std::vector<std::string> Shown() const { return m_pEngine ? m_pEngine->Descriptions() : std::vector<std::string>(); }
     // The user's first change that is not yet known saved; empty when all are.
     std::string FirstUnsaved() const { return m_pending.empty() ? std::string() : m_pending.front().strDescription; }
 
