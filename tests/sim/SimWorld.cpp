@@ -14,6 +14,12 @@ const char* const LOG_NAME = "kvl.dat";
 const size_t MAX_CALLS_PER_STEP = 20000;
 // 2026-12-13 10:00:00 UTC.
 const long long START_NS = 1797156000LL * 1000000000LL;
+
+// The copies the engine keeps of the log as it was, which it never reads back.
+bool IsBackupName(const std::string& strName)
+{
+    return strName == "kvl.dat.bak" || strName.compare(0, 21, "kvl.dat.before-merge-") == 0;
+}
 }  // namespace
 
 // The host of one engine.
@@ -250,9 +256,19 @@ void CSimWorld::CheckNothingMissing()
     if (!bChanged)
         return;
     std::vector<std::string> files;
+    std::vector<std::string> notBackups;
     for (const auto& pDisk : m_disks)
         for (const auto& file : pDisk->Files())
+        {
             files.push_back(file.second);
+            if (!IsBackupName(file.first))
+                notBackups.push_back(file.second);
+        }
+    // Where a loss begins: an entry kept only in a backup, which nothing takes in again, is lost to the
+    // log though not yet to the disk. Said once in the trace, to find the step that lost it.
+    for (const std::string& strDescription : m_ledger.Missing(notBackups))
+        if (m_onlyInBackups.insert(strDescription).second)
+            Trace("NOTE: " + strDescription + " is now only in backups");
     std::vector<std::string> missing = m_ledger.Missing(files);
     if (!missing.empty())
         Fail("acknowledged entry in no file at all: " + missing.front() + " (and " +

@@ -169,6 +169,7 @@ private:
     bool m_bFailed = false;
     long m_nLastPid = 4000;
     std::set<long> m_alive;
+    std::set<std::string> m_onlyInBackups;
 };
 
 // Builds the scenario a seed stands for (machines, writers, engines, faults) and runs it.
