@@ -24,6 +24,10 @@ public:
     // The engine's own timer: a cycle it runs without the user (a record carried over, a file that
     // changed, a save that waited).
     virtual bool Tick() = 0;
+    // The file monitor saw the folder change: a cycle if the engine finds the log changed.
+    virtual bool FollowFile() { return Tick(); }
+    // When the engine asked to be run again (NowNs of its door); 0: not at all.
+    virtual long long RunAgainAtNs() const { return 0; }
     // The window closes normally.
     virtual bool Close() = 0;
     // What the list shows, top first.

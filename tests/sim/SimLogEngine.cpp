@@ -18,6 +18,7 @@ public:
         if (load.eResult != EDiskResult::Ok)
             return false;
         m_table = std::move(load.rows);
+        m_nRunAgainAtNs = load.nRunAgainAtNs;
         return load.bNeedsSave ? Cycle() : true;
     }
     bool Add(const EntryRow& row) override
@@ -41,6 +42,8 @@ public:
         return Cycle();
     }
     bool Tick() override { return Cycle(); }
+    bool FollowFile() override { return m_engine.LooksChanged() ? Cycle() : m_bAllSaved; }
+    long long RunAgainAtNs() const override { return m_nRunAgainAtNs; }
     bool Close() override { return Cycle(); }
     std::vector<std::string> Descriptions() const override
     {
@@ -64,6 +67,8 @@ private:
         LogOutcome out = m_engine.Cycle(m_table);
         if (out.bTableChanged)
             m_table = std::move(out.rows);
+        m_nRunAgainAtNs = out.nRunAgainAtNs;
+        m_bAllSaved = out.bSaved;
         if (out.deletionsToAsk.empty() || !out.bSaved || !m_bAnswerYes)
             return out.bSaved;
         // The user agrees that the deletions there go: a change of the user's own, saved like any.
@@ -79,6 +84,8 @@ private:
     bool m_bAnswerYes;
     std::vector<EntryRow> m_table;
     std::vector<std::string> m_agreed;
+    long long m_nRunAgainAtNs = 0;
+    bool m_bAllSaved = true;
 };
 }  // namespace
 

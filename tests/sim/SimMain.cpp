@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "SimLogEngine.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     }
     // With --seconds the run goes on to that time, however many seeds that takes.
     auto start = std::chrono::steady_clock::now();
+    std::clock_t nCpuStart = std::clock();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     uint64_t nRuns = 0, nFailed = 0;
     long long nAllSteps = 0, nLongest = 0;
@@ -93,14 +95,17 @@ int main(int argc, char** argv)
         }
     }
     double dTook = elapsed();
-    std::printf("%llu interleavings (seeds %llu..%llu) in %.1f s: %.0f per second, %.0f scheduled steps per second\n"
+    // The machine may be shared: the processor time says what the simulation itself costs.
+    double dCpu = static_cast<double>(std::clock() - nCpuStart) / CLOCKS_PER_SEC;
+    std::printf("%llu interleavings (seeds %llu..%llu) in %.1f s: %.0f per second (%.0f per second of processor "
+                "time), %.0f scheduled steps per second\n"
                 "longest run: %lld trace lines; most entries acknowledged in one run: %zu; all runs: %zu entries "
                 "acknowledged, %zu kills, %zu deleted entries back after settling\n"
                 "writer models: appender, careful renamer, chunked rewriter, holder, truncater, conflict copy writer, second engine, "
                 "sync tool between two machines; kills, crashes, full disks, FAT stamps, no exchange\n"
                 "%llu failed\n",
                 static_cast<unsigned long long>(nRuns), static_cast<unsigned long long>(nFrom),
-                static_cast<unsigned long long>(nFrom + nRuns - 1), dTook, nRuns / dTook, nAllSteps / dTook, nLongest,
+                static_cast<unsigned long long>(nFrom + nRuns - 1), dTook, nRuns / dTook, nRuns / dCpu, nAllSteps / dTook, nLongest,
                 nMostAcknowledged, nAcknowledged, nKills, nCameBack, static_cast<unsigned long long>(nFailed));
     return nFailed ? 1 : 0;
 }

@@ -140,8 +140,10 @@ void CEngineHost::BeginUserStep()
               [this, strOld, row] { return m_pEngine->Update(strOld, row); },
               {{strOld, true}, {row.strDescription, false}});
     }
-    else if (nPick < 94)
+    else if (nPick < 85)
         BeginTick();
+    else if (nPick < 94)
+        Begin("follows a change of the folder", [this] { return m_pEngine->FollowFile(); }, {});
     else
         Begin("closes the window", [this] {
             bool bSaved = m_pEngine->Close();
@@ -155,6 +157,14 @@ void CEngineHost::BeginTick()
 {
     if (m_pEngine)
         Begin("runs its timer", [this] { return m_pEngine->Tick(); }, {});
+}
+
+bool CEngineHost::IsTimerDue() const
+{
+    if (!m_pEngine || IsBusy())
+        return false;
+    long long nAt = m_pEngine->RunAgainAtNs();
+    return nAt != 0 && m_world.Disk(m_nMachine).NowNs() >= nAt;
 }
 
 void CEngineHost::Resume()
@@ -300,6 +310,8 @@ void CSimWorld::ScheduledStep()
             choices.push_back({40, [p] { p->Resume(); }});
         else
             choices.push_back({6, [p] { p->BeginUserStep(); }});
+        if (p->IsTimerDue())
+            choices.push_back({20, [p] { p->BeginTick(); }});
         if ((p->IsBusy() || p->IsRunning()) && m_nKillWeight)
             choices.push_back({m_nKillWeight, [p] { p->Kill(); }});
     }

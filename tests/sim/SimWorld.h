@@ -55,6 +55,8 @@ public:
     // A user's next step, chosen from the seed: open the window, add, delete, update, wait, close.
     void BeginUserStep();
     void BeginTick();
+    // The engine's timer is due: it asked to be run again by now.
+    bool IsTimerDue() const;
     void Resume();
     // The process ends at once: at its next call into the folder if it is in a step, now otherwise.
     void Kill();
