@@ -28,7 +28,7 @@ bool CSyncTool::IsSynced(const std::string& strName)
     return strName == "kvl.dat" || strName.compare(0, 18, "kvl.sync-conflict-") == 0;
 }
 
-void CSyncTool::CopyAcross(CSimWorld& world, size_t nFrom, size_t nTo, const std::string& strName)
+bool CSyncTool::CopyAcross(CSimWorld& world, size_t nFrom, size_t nTo, const std::string& strName)
 {
     CMemoryDisk& from = world.Disk(m_nMachines[nFrom]);
     CMemoryDisk& to = world.Disk(m_nMachines[nTo]);
@@ -36,10 +36,10 @@ void CSyncTool::CopyAcross(CSimWorld& world, size_t nFrom, size_t nTo, const std
     const std::string strTemp = ".syncthing." + strName + ".tmp";
     to.Remove(strTemp, true);
     if (to.WriteNew(strTemp, from.GetInode(nSource).strBytes, true) != EDiskResult::Ok)
-        return;
+        return false;
     uint64_t nCopy = to.InodeOf(strTemp);
     to.GetInode(nCopy).nModifiedNs = from.GetInode(nSource).nModifiedNs;
-    to.Rename(strTemp, strName, true, true);
+    return to.Rename(strTemp, strName, true, true) == EDiskResult::Ok;
 }
 
 std::string CSyncTool::SyncOne(CSimWorld& world, const std::string& strName)
@@ -67,9 +67,9 @@ std::string CSyncTool::SyncOne(CSimWorld& world, const std::string& strName)
     {
         int nFrom = bChanged[0] ? 0 : 1;
         int nTo = 1 - nFrom;
-        if (sides[nFrom])
-            CopyAcross(world, nFrom, nTo, strName);
-        else
+        if (sides[nFrom] && !CopyAcross(world, nFrom, nTo, strName))
+            return {};
+        if (!sides[nFrom])
             world.Disk(m_nMachines[nTo]).Remove(strName, true);
         base = sides[nFrom];
         return std::string(sides[nFrom] ? "copies " : "removes ") + strName + (nFrom == 0 ? " A->B" : " B->A");
@@ -99,7 +99,9 @@ std::string CSyncTool::SyncOne(CSimWorld& world, const std::string& strName)
             return {};
         strWhat = ", " + std::string(DEVICES[nLoser]) + "'s kept as " + strConflict;
     }
-    CopyAcross(world, nWinner, nLoser, strName);
+    // Where the copy fails the loser's side has no file of that name now, and the next pass brings it.
+    if (!CopyAcross(world, nWinner, nLoser, strName))
+        return "conflict on " + strName + strWhat + "; the copy waits for room";
     base = sides[nWinner];
     return "conflict on " + strName + ": keeps " + DEVICES[nWinner] + "'s" + strWhat;
 }

@@ -29,7 +29,8 @@ public:
 private:
     static bool IsSynced(const std::string& strName);
     std::string SyncOne(CSimWorld& world, const std::string& strName);
-    void CopyAcross(CSimWorld& world, size_t nFrom, size_t nTo, const std::string& strName);
+    // False when the copy could not be written (a full disk): the sync tries again later.
+    bool CopyAcross(CSimWorld& world, size_t nFrom, size_t nTo, const std::string& strName);
 
     size_t m_nMachines[2];
     std::map<std::string, std::optional<std::string>> m_base;  // what both sides held at the last sync
