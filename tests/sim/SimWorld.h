@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "EngineHost.h"
 #include "EntryLedger.h"
 #include "MemoryDisk.h"
-#include "SimEngine.h"
-#include "EngineHost.h"
 #include "SimActor.h"
+#include "SimEngine.h"
 #include "SimRandom.h"
 
 
