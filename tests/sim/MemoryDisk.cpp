@@ -29,7 +29,7 @@ DiskFileId CMemoryDisk::IdOf(uint64_t nInode) const
     DiskFileId id;
     id.nDevice = m_nDevice;
     id.nInode = nInode;
-    id.nSize = static_cast<long long>(inode.strBytes.size());
+    id.nSize = inode.Size();
     id.nModifiedNs = inode.nModifiedNs;
     id.nChangedNs = inode.nChangedNs;
     return id;
@@ -97,7 +97,7 @@ DiskRead CMemoryDisk::ReadNow(const std::string& strName, long long nMaxBytes) c
     read.before = read.after = IdOf(nInode);
     read.bWriterHoldsOpen = inode.nWriters > 0;
     read.bStampsCoarse = m_bCoarseStamps;
-    if (static_cast<long long>(inode.strBytes.size()) > nMaxBytes)
+    if (inode.Size() > nMaxBytes)
     {
         read.eResult = EDiskResult::TooLarge;
         return read;
@@ -333,7 +333,7 @@ DiskRead CMemoryDoor::Read(const std::string& strName, long long nMaxBytes)
         size_t nCut = static_cast<size_t>(m_hook.Choose(strOld.size() + 1));
         read.strBytes = strOld.substr(0, nCut) + (nCut < inode.strBytes.size() ? inode.strBytes.substr(nCut) : "");
     }
-    read.after.nSize = static_cast<long long>(inode.strBytes.size());
+    read.after.nSize = inode.Size();
     read.after.nModifiedNs = inode.nModifiedNs;
     read.after.nChangedNs = inode.nChangedNs;
     read.bWriterHoldsOpen = read.bWriterHoldsOpen || inode.nWriters > 0;

@@ -16,6 +16,8 @@ struct SimInode
     long long nModifiedNs = 0;
     long long nChangedNs = 0;
     int nWriters = 0;  // holders of the file open for writing
+    long long nHoleBytes = 0;  // a sparse file's size beyond its bytes: it takes no room, reads as zeros
+    long long Size() const { return static_cast<long long>(strBytes.size()) + nHoleBytes; }
 };
 
 // Both machines' clocks run from one world time; each machine may be off by its own skew.

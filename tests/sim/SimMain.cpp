@@ -101,7 +101,7 @@ int main(int argc, char** argv)
                 "time), %.0f scheduled steps per second\n"
                 "longest run: %lld trace lines; most entries acknowledged in one run: %zu; all runs: %zu entries "
                 "acknowledged, %zu kills, %zu deleted entries back after settling\n"
-                "writer models: appender, careful renamer, chunked rewriter, holder, truncater, conflict copy writer, second engine, "
+                "writer models: appender, careful renamer, chunked rewriter, holder, truncater, conflict copy writer, huge sparse copy, second engine, "
                 "sync tool between two machines; kills, crashes, full disks, FAT stamps, no exchange\n"
                 "%llu failed\n",
                 static_cast<unsigned long long>(nRuns), static_cast<unsigned long long>(nFrom),

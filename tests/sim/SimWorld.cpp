@@ -322,7 +322,8 @@ SimResult RunSimulation(const SimOptions& options, const SimEngineFactory& facto
         }
     }
     const ESimWriter kinds[] = {ESimWriter::Appender, ESimWriter::CarefulRenamer, ESimWriter::ChunkedRewriter,
-                                ESimWriter::Holder, ESimWriter::Truncater, ESimWriter::CopyWriter};
+                                ESimWriter::Holder, ESimWriter::Truncater, ESimWriter::CopyWriter,
+                                ESimWriter::HugeCopy};
     for (ESimWriter eKind : kinds)
         if (scenario.OneIn(3))
         {

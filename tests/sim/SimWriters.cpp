@@ -266,6 +266,26 @@ public:
 private:
     std::string m_strCopy;
 };
+class CHugeCopy : public CWriterBase
+{
+public:
+    using CWriterBase::CWriterBase;
+    std::string Step(CSimWorld& world) override
+    {
+        CMemoryDisk& disk = world.Disk(m_nMachine);
+        if (m_bDone || m_bStopped)
+            return {};
+        std::string strCopy = SyncConflictName(disk.NowNs(), "HHHHHHH");
+        if (disk.WriteNew(strCopy, "CREATOR=KVL 1.0\r\n", true) != EDiskResult::Ok)
+            return {};
+        disk.GetInode(disk.InodeOf(strCopy)).nHoleBytes = 64LL << 30;
+        m_bDone = true;
+        return "leaves " + strCopy + ", 64 GB with holes";
+    }
+
+private:
+    bool m_bDone = false;
+};
 }  // namespace
 
 std::string WithRecordAppended(const std::string& strBytes, const EntryRow& row)
@@ -283,6 +303,7 @@ const char* SimWriterName(ESimWriter eKind)
     case ESimWriter::Holder: return "holder";
     case ESimWriter::Truncater: return "truncater";
     case ESimWriter::CopyWriter: return "copy writer";
+    case ESimWriter::HugeCopy: return "huge copy";
     }
     return "?";
 }
@@ -297,6 +318,7 @@ std::unique_ptr<ISimActor> MakeSimWriter(ESimWriter eKind, size_t nMachine, cons
     case ESimWriter::Holder: return std::make_unique<CHolder>(nMachine, strName);
     case ESimWriter::Truncater: return std::make_unique<CChunkedRewriter>(nMachine, strName, true);
     case ESimWriter::CopyWriter: return std::make_unique<CCopyWriter>(nMachine, strName);
+    case ESimWriter::HugeCopy: return std::make_unique<CHugeCopy>(nMachine, strName);
     }
     return nullptr;
 }

@@ -16,6 +16,7 @@ enum class ESimWriter
     Holder,           // holds the log open for writing for a while, then appends its record
     Truncater,        // truncates the log and writes it back without one entry, which it deletes
     CopyWriter,       // writes a sync tool's conflict copy (the log and its record) in two writes, held open
+    HugeCopy,         // leaves a sparse conflict copy far larger than memory, once
 };
 
 std::unique_ptr<ISimActor> MakeSimWriter(ESimWriter eKind, size_t nMachine, const std::string& strName);

@@ -39,6 +39,7 @@ bool CSyncTool::CopyAcross(CSimWorld& world, size_t nFrom, size_t nTo, const std
         return false;
     uint64_t nCopy = to.InodeOf(strTemp);
     to.GetInode(nCopy).nModifiedNs = from.GetInode(nSource).nModifiedNs;
+    to.GetInode(nCopy).nHoleBytes = from.GetInode(nSource).nHoleBytes;
     return to.Rename(strTemp, strName, true, true) == EDiskResult::Ok;
 }
 
