@@ -13,10 +13,12 @@ const char* const LOG_NAME = "kvl.dat";
 // 2026-12-13 10:00:00 UTC.
 const long long START_NS = 1797156000LL * 1000000000LL;
 
-// The copies the engine keeps of the log as it was, which it never reads back.
+// The copies the engine keeps of the log as it was, and the conflict copies it has taken in and put
+// aside: it never reads them back.
 bool IsBackupName(const std::string& strName)
 {
-    return strName == "kvl.dat.bak" || strName.compare(0, 21, "kvl.dat.before-merge-") == 0;
+    return strName == "kvl.dat.bak" || strName.compare(0, 21, "kvl.dat.before-merge-") == 0 ||
+           strName.compare(0, 18, "kvl.dat.conflicts/") == 0;
 }
 }  // namespace
 
@@ -109,7 +111,7 @@ void CSimWorld::CheckNothingMissing()
     // log though not yet to the disk. Said once in the trace, to find the step that lost it.
     for (const std::string& strDescription : m_ledger.Missing(notBackups))
         if (m_onlyInBackups.insert(strDescription).second)
-            Trace("NOTE: " + strDescription + " is now only in backups");
+            Trace("NOTE: " + strDescription + " is now only in backups or copies put aside");
     std::vector<std::string> missing = m_ledger.Missing(files);
     if (!missing.empty())
         Fail("acknowledged entry in no file at all: " + missing.front() + " (and " +
