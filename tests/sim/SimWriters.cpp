@@ -47,6 +47,15 @@ protected:
         inode.strBytes = bAppend ? inode.strBytes + strBytes : strBytes;
         disk.TouchInode(nInode);
     }
+    // The write's last bytes go to the file it holds (wherever its name is now); the file is closed and
+    // the write acknowledged.
+    void FinishWrite(CSimWorld& world, CMemoryDisk& disk, const std::string& strLast)
+    {
+        WriteInto(disk, m_nInode, strLast, true);
+        disk.CloseForWriting(m_nInode);
+        world.Ledger().Acknowledge(m_row.strDescription);
+        m_nState = 0;
+    }
 
     size_t m_nMachine;
     std::string m_strName;
@@ -74,9 +83,7 @@ public:
             std::string strRecord = RecordBytes(disk.GetInode(m_nInode).strBytes, m_row);
             if (world.Random().OneIn(2))
             {
-                WriteInto(disk, m_nInode, strRecord, true);
-                disk.CloseForWriting(m_nInode);
-                world.Ledger().Acknowledge(m_row.strDescription);
+                FinishWrite(world, disk, strRecord);
                 return "appends " + m_row.strDescription;
             }
             size_t nCut = static_cast<size_t>(world.Random().Below(strRecord.size() - 1) + 1);
@@ -85,10 +92,7 @@ public:
             m_nState = 1;
             return "appends the first " + std::to_string(nCut) + " bytes of " + m_row.strDescription;
         }
-        WriteInto(disk, m_nInode, m_strRest, true);
-        disk.CloseForWriting(m_nInode);
-        world.Ledger().Acknowledge(m_row.strDescription);
-        m_nState = 0;
+        FinishWrite(world, disk, m_strRest);
         return "appends the rest of " + m_row.strDescription;
     }
 };
@@ -224,10 +228,7 @@ public:
         if (m_nWaits-- > 0)
             return "keeps the log open";
         m_row = world.Ledger().NewEntry(m_strName);
-        WriteInto(disk, m_nInode, RecordBytes(disk.GetInode(m_nInode).strBytes, m_row), true);
-        disk.CloseForWriting(m_nInode);
-        world.Ledger().Acknowledge(m_row.strDescription);
-        m_nState = 0;
+        FinishWrite(world, disk, RecordBytes(disk.GetInode(m_nInode).strBytes, m_row));
         return "appends " + m_row.strDescription + " and closes the log";
     }
 
@@ -256,10 +257,7 @@ public:
             m_nState = 1;
             return "writes the first " + std::to_string(nCut) + " bytes of " + m_strCopy + " with " + m_row.strDescription;
         }
-        WriteInto(disk, m_nInode, m_strRest, true);
-        disk.CloseForWriting(m_nInode);
-        world.Ledger().Acknowledge(m_row.strDescription);
-        m_nState = 0;
+        FinishWrite(world, disk, m_strRest);
         return "writes the rest of " + m_strCopy;
     }
 
