@@ -47,6 +47,12 @@ protected:
         inode.strBytes = bAppend ? inode.strBytes + strBytes : strBytes;
         disk.TouchInode(nInode);
     }
+    // A new write begins on the log, unless the writer has stopped or another writes it now.
+    bool BeginWrite(CMemoryDisk& disk)
+    {
+        m_nInode = m_bStopped ? 0 : OpenLog(disk);
+        return m_nInode != 0;
+    }
     // The write's last bytes go to the file it holds (wherever its name is now); the file is closed and
     // the write acknowledged.
     void FinishWrite(CSimWorld& world, CMemoryDisk& disk, const std::string& strLast)
@@ -74,10 +80,7 @@ public:
         CMemoryDisk& disk = world.Disk(m_nMachine);
         if (m_nState == 0)
         {
-            if (m_bStopped)
-                return {};
-            m_nInode = OpenLog(disk);
-            if (m_nInode == 0)
+            if (!BeginWrite(disk))
                 return {};
             m_row = world.Ledger().NewEntry(m_strName);
             std::string strRecord = RecordBytes(disk.GetInode(m_nInode).strBytes, m_row);
@@ -216,10 +219,7 @@ public:
         CMemoryDisk& disk = world.Disk(m_nMachine);
         if (m_nState == 0)
         {
-            if (m_bStopped)
-                return {};
-            m_nInode = OpenLog(disk);
-            if (m_nInode == 0)
+            if (!BeginWrite(disk))
                 return {};
             m_nState = 1;
             m_nWaits = static_cast<int>(world.Random().Below(6));
