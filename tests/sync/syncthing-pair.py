@@ -280,7 +280,7 @@ def main():
             time.sleep(0.3)
         ok = report("adds in the same second", book, a, b, settle(a, b)) and ok
 
-        # The laptop offline: adds on both sides, deletions on one, an update on the other.
+        # The laptop offline: adds, deletions and updates on both sides.
         a.rest("/rest/system/pause?device=" + b.device, "POST")
         b.rest("/rest/system/pause?device=" + a.device, "POST")
         earlier = sorted(book.live)
@@ -294,6 +294,10 @@ def main():
             a.answer()
         book.update(b, earlier[2], earlier[2] + " (updated)")
         b.answer()
+        book.delete(b, earlier[3])
+        b.answer()
+        book.update(a, earlier[4], earlier[4] + " (updated)")
+        a.answer()
         a.rest("/rest/system/resume?device=" + b.device, "POST")
         b.rest("/rest/system/resume?device=" + a.device, "POST")
         ok = report("laptop offline", book, a, b, settle(a, b, 90)) and ok
