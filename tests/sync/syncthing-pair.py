@@ -101,6 +101,8 @@ class Side:
         # Entries the window would ask the user to let go: the deletions it believes the other side made.
         fields = dict(field.split("=") for field in line.split() if "=" in field)
         self.asked += int(fields.get("ask", 0))
+        if int(fields.get("out", 0)) or int(fields.get("ask", 0)):
+            print("  %s's window: %s" % (self.name, line))
         return line
 
     def command(self, command):
@@ -163,9 +165,7 @@ def settle(a, b, seconds=60):
     while time.time() < end:
         for side in (a, b):
             if side.window:
-                answer = side.command("cycle")
-                if " out=0 ask=0" not in answer:
-                    print("  %s's window: %s" % (side.name, answer))
+                side.command("cycle")
         idle = all(s.rest("/rest/db/status?folder=" + FOLDER_ID)["state"] == "idle" and
                    s.rest("/rest/db/status?folder=" + FOLDER_ID)["needTotalItems"] == 0 for s in (a, b))
         same = a.log_bytes() == b.log_bytes()
