@@ -283,7 +283,8 @@ def main():
         # The laptop offline: adds, deletions and updates on both sides.
         a.rest("/rest/system/pause?device=" + b.device, "POST")
         b.rest("/rest/system/pause?device=" + a.device, "POST")
-        earlier = sorted(book.live)
+        # Deleted and updated: entries both windows show, so that an entry already lost is not counted twice.
+        earlier = sorted(book.live & set(a.listed()) & set(b.listed()))
         for i in range(10):
             book.add(a, "offline laptop %d" % i)
             a.answer()
