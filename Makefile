@@ -19,13 +19,13 @@ build: configure
 # Every file of the tool lives in its current directory, so it runs in a folder of its own: run/ in the
 # source tree, kept out of git and out of the build folder, so `make clean` leaves the log alone.
 # Only the program and what it loads (catalogs, help) are built first: the tests wait for `make test`.
+# The program copies the report templates in the user's language at the first report.
 RUNDIR ?= run
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target vantrell_runtime
 	@if [ ! -e "$(RUNDIR)" ] && [ -f "$(BUILD)/workdir/kvl.dat" ]; then \
 	    mv "$(BUILD)/workdir" "$(RUNDIR)" && echo "Moved the log of $(BUILD)/workdir/ to $(RUNDIR)/"; fi
 	@mkdir -p "$(RUNDIR)"
-	@for t in templates/*.htm; do [ -e "$$t" ] || continue; [ -e "$(RUNDIR)/$$(basename $$t)" ] || cp "$$t" "$(RUNDIR)/"; done
 	@echo "Vantrell works in $$(cd "$(RUNDIR)" && pwd)/: the log is kvl.dat there, the report report.htm."
 	cd "$(RUNDIR)" && "$(abspath $(BUILD))/app/vantrell"
 

@@ -7,6 +7,7 @@
 #include "app/Translations.h"
 #include "entries/EntryListCtrl.h"
 #include "report/Duration.h"
+#include "report/ReportBuilder.h"
 #include "res/Icon.h"
 #include "res/Resource.h"
 
@@ -208,6 +209,7 @@ bool CMainDialog::OnInitDialog()
     ShowLogSummary();
     ShowLogPlace(*this, m_strDataFile);
     LoadEntries();
+    RemoveStaleReportFiles();
     // The first control in tab order takes the focus, as a dialog's opening gives it.
     FindWindow(wxID_OK)->SetFocus();
     return true;

@@ -126,6 +126,17 @@ void FitLabelsToTexts(wxWindow& window)
     }
 }
 
+std::string UserLanguage()
+{
+    wxTranslations* pTranslations = wxTranslations::Get();
+    if (!pTranslations)
+        return {};
+    const wxString language = pTranslations->GetBestTranslation(kCatalog, wxLANGUAGE_ENGLISH_US);
+    if (language.empty() || language.StartsWith("en"))
+        return {};
+    return language.BeforeFirst('_').BeforeFirst('@').utf8_string();
+}
+
 std::string LocalizedHelpFile(const std::string& strHelpFile)
 {
     wxTranslations* pTranslations = wxTranslations::Get();

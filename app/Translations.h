@@ -16,6 +16,10 @@ class wxWindow;
 // and buttons whose text fits keep their slots.
 void FitLabelsToTexts(wxWindow& window);
 
+// The language the window's texts are shown in, as a code without its region ("de", "fr"); empty for
+// English.
+std::string UserLanguage();
+
 // The help file in the user's language where one lies beside the English one ("vantrell.de.HLP"
 // beside "vantrell.HLP"); otherwise the English file itself.
 std::string LocalizedHelpFile(const std::string& strHelpFile);

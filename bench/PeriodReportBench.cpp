@@ -1,5 +1,5 @@
 // The period report of the real main window over a generated log: every entry in the period (27
-// years, so a subtotal row per month as well), one month, and the spreadsheet file of every entry.
+// years, so a subtotal row per month as well), one month, and the spreadsheet file of both.
 #include "app/MainDialog.h"
 #include "bench/BenchLog.h"
 #include "report/PeriodReportBuilder.h"
@@ -61,8 +61,17 @@ void BM_PeriodCsv(benchmark::State& state)
     pDialog.reset();
     wxYield();
 }
+void BM_PeriodCsvOneMonth(benchmark::State& state)
+{
+    auto pDialog = OpenOnLog(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        CPeriodReportBuilder(*pDialog).BuildPeriodCsv(MonthPeriod(2013, 6));
+    pDialog.reset();
+    wxYield();
+}
 }  // namespace
 
 BENCHMARK(BM_PeriodReport)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeriodReportOneMonth)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeriodCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeriodCsvOneMonth)->Arg(100000)->Unit(benchmark::kMillisecond);

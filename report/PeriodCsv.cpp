@@ -12,25 +12,65 @@ CsvStyle CsvStyleFor(std::string_view strDecimalPoint)
     return style;
 }
 
-std::string CsvField(std::string_view strText, char cSeparator, bool bDuration)
+namespace
 {
-    std::string strField;
+bool IsControl(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// Bytes that make a field need quotes: every separator a spreadsheet's import may split on, whatever
+// this file's own is, so no import cuts a cell in two and lets its second half run.
+bool NeedsQuotes(char c)
+{
+    return c == ',' || c == ';' || c == '\t' || c == '"' || c == '\r' || c == '\n';
+}
+}  // namespace
+
+void AppendCsvField(std::string& strLine, std::string_view strText, char cSeparator, bool bDuration)
+{
+    bool bQuote = false;
+    bool bDrop = false;
+    for (char c : strText)
+    {
+        bQuote = bQuote || NeedsQuotes(c) || c == cSeparator;
+        bDrop = bDrop || (IsControl(c) && !NeedsQuotes(c));
+    }
+    // Other control characters have no place in a cell: an escape byte would reach a terminal raw.
+    std::string strKept;
+    if (bDrop)
+    {
+        for (char c : strText)
+            if (!IsControl(c) || NeedsQuotes(c))
+                strKept += c;
+        strText = strKept;
+    }
+    if (bQuote)
+        strLine += '"';
     // Spreadsheets run a cell that begins like a formula; the apostrophe makes it a text.
     const bool bFormula = !strText.empty() && std::string_view("=+-@\t\r").find(strText[0]) != std::string_view::npos;
     if (bFormula && !(bDuration && IsPlainDuration(std::string(strText))))
-        strField += '\'';
-    strField.append(strText);
-    if (strField.find_first_of(std::string("\"\r\n") + cSeparator) == std::string::npos)
-        return strField;
-    std::string strQuoted = "\"";
-    for (char c : strField)
+        strLine += '\'';
+    if (!bQuote)
+        strLine.append(strText);
+    else
     {
-        if (c == '"')
-            strQuoted += '"';
-        strQuoted += c;
+        for (char c : strText)
+        {
+            if (c == '"')
+                strLine += '"';
+            strLine += c;
+        }
+        strLine += '"';
     }
-    strQuoted += '"';
-    return strQuoted;
+}
+
+std::string CsvField(std::string_view strText, char cSeparator, bool bDuration)
+{
+    std::string strField;
+    AppendCsvField(strField, strText, cSeparator, bDuration);
+    return strField;
 }
 
 void WriteCsv(const std::vector<std::string>& headers, size_t nRows,
@@ -52,16 +92,18 @@ void WriteCsv(const std::vector<std::string>& headers, size_t nRows,
     {
         const EntryRow& row = rowAt(i);
         const int32_t nMinutes = ParseDuration(row.strOvertime);
+        const int32_t nBefore = nBalance;
         nBalance = AddMinutes(nBalance, nMinutes);
-        strLine = CsvField(row.strDate, style.cSeparator);
+        strLine.clear();
+        AppendCsvField(strLine, row.strDate, style.cSeparator);
         strLine += style.cSeparator;
-        strLine += CsvField(row.strDescription, style.cSeparator);
+        AppendCsvField(strLine, row.strDescription, style.cSeparator);
         strLine += style.cSeparator;
-        strLine += CsvField(row.strOvertime, style.cSeparator, true);
+        AppendCsvField(strLine, row.strOvertime, style.cSeparator, true);
         strLine += style.cSeparator;
         strLine += std::to_string(nMinutes);
         strLine += style.cSeparator;
-        strLine += FormatDecimalHours(nMinutes, style.strDecimalPoint);
+        strLine += FormatDecimalHoursStep(nBefore, nBalance, style.strDecimalPoint);
         strLine += style.cSeparator;
         strLine += FormatDecimalHours(nBalance, style.strDecimalPoint);
         strLine += '\n';

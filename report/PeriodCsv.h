@@ -21,7 +21,11 @@ CsvStyle CsvStyleFor(std::string_view strDecimalPoint);
 // One field as RFC 4180 quotes it, and as a spreadsheet shows rather than runs it: a text that begins
 // with "=", "+", "-", "@", a tab or a carriage return gets an apostrophe in front, except an overtime
 // text in plain hours and minutes ("-1:30"), which holds nothing that can run and stays as typed.
+// A field that holds a comma, a semicolon, a tab, a quote, a CR or an LF is quoted whatever the
+// separator; other control characters are dropped.
 std::string CsvField(std::string_view strText, char cSeparator, bool bDuration = false);
+// The same, appended to a line.
+void AppendCsvField(std::string& strLine, std::string_view strText, char cSeparator, bool bDuration = false);
 
 // A byte-order mark, the header line, then per row: date, description, overtime as typed, minutes,
 // decimal hours, running balance in decimal hours; lines end in LF (the text file writes CR LF).

@@ -78,29 +78,69 @@ PeriodRows CPeriodReportBuilder::SelectRows(const ReportPeriod& period) const
                             period);
 }
 
+std::string CPeriodReportBuilder::UndatedNote(const PeriodRows& rows) const
+{
+    if (rows.nUndated == 0)
+        return {};
+    const int nUndated = static_cast<int>(rows.nUndated);
+    wxString strNote = wxString::Format(wxPLURAL("%d entry has no date that can be read and was left out.",
+                                                 "%d entries have no date that can be read and were left out.",
+                                                 nUndated),
+                                        nUndated);
+    // Named as the list shows them, so the user can find and mend them; a long text is cut.
+    const CEntryTable& table = m_dialog.m_listEntries;
+    for (size_t i : rows.undated)
+    {
+        const EntryRow& row = table.GetRow(static_cast<int>(i));
+        wxString strDescription = wxString::FromUTF8(row.strDescription);
+        if (strDescription.length() > 60)
+            strDescription = strDescription.Left(59) + wxString::FromUTF8("\u2026");
+        wxString strDate = wxString::FromUTF8(row.strDate);
+        if (strDate.length() > 20)
+            strDate = strDate.Left(19) + wxString::FromUTF8("\u2026");
+        strNote += wxString::FromUTF8("\n\u2022 ") + strDescription;
+        if (!strDate.empty())
+            strNote += wxString::Format(_(" (date: %s)"), strDate);
+    }
+    if (rows.nUndated > rows.undated.size())
+    {
+        const int nMore = static_cast<int>(rows.nUndated - rows.undated.size());
+        strNote += "\n" + wxString::Format(wxPLURAL("and %d more.", "and %d more.", nMore), nMore);
+    }
+    return strNote.utf8_string();
+}
+
+bool CPeriodReportBuilder::AskToWriteEmpty(const ReportPeriod& period, const PeriodRows& rows) const
+{
+    std::string strText = wxString::Format(_("No entry has a date in %s.\nWrite the file anyway?"),
+                                           wxString::FromUTF8(PeriodText(period)))
+                              .utf8_string();
+    const std::string strNote = UndatedNote(rows);
+    if (!strNote.empty())
+        strText = strNote + "\n\n" + strText;
+    return CToolkit::AppMessageBox(strText, EMessageButtons::YesNo) == EMessageAnswer::Yes;
+}
+
 bool CPeriodReportBuilder::AskToOpen(const std::string& strQuestion, const PeriodRows& rows) const
 {
     std::string strText = strQuestion;
-    if (rows.nUndated > 0)
-    {
-        const int nUndated = static_cast<int>(rows.nUndated);
-        strText = wxString::Format(wxPLURAL("%d entry has no date that can be read and was left out.",
-                                            "%d entries have no date that can be read and were left out.",
-                                            nUndated),
-                                   nUndated)
-                      .utf8_string() +
-                  "\n\n" + strText;
-    }
+    // An empty period's question named them already.
+    const std::string strNote = rows.order.empty() ? std::string() : UndatedNote(rows);
+    if (!strNote.empty())
+        strText = strNote + "\n\n" + strText;
     return CToolkit::AppMessageBox(strText, EMessageButtons::YesNo) == EMessageAnswer::Yes;
 }
 
 void CPeriodReportBuilder::BuildPeriodReport(const ReportPeriod& period)
 {
+    const PeriodRows rows = SelectRows(period);
+    // A period picked by mistake would give a sheet without a row, written without a word.
+    if (rows.order.empty() && !AskToWriteEmpty(period, rows))
+        return;
     CReportBuilder files(m_dialog);
     std::string strCreatedEmpty;
     const std::string strPage = files.ReadTemplate("ReportOutside.htm", strCreatedEmpty);
     const std::string strRow = files.ReadTemplate("ReportInside.htm", strCreatedEmpty);
-    const PeriodRows rows = SelectRows(period);
     ReportExtras extras = MakeReportExtras(PeriodText(period));
     // Over more than one month, each month ends with its subtotal.
     if (SpansMonths(period))
@@ -132,6 +172,8 @@ void CPeriodReportBuilder::BuildPeriodReport(const ReportPeriod& period)
 void CPeriodReportBuilder::BuildPeriodCsv(const ReportPeriod& period)
 {
     const PeriodRows rows = SelectRows(period);
+    if (rows.order.empty() && !AskToWriteEmpty(period, rows))
+        return;
     const std::vector<std::string> headers = {
         _("Date").utf8_string(),    _("Description").utf8_string(), _("Overtime").utf8_string(),
         _("Minutes").utf8_string(), _("Hours").utf8_string(),       _("Balance (hours)").utf8_string()};

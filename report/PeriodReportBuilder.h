@@ -32,7 +32,12 @@ public:
 private:
     // The entries of the period, in date order; the user is told how many undated ones were left out.
     PeriodRows SelectRows(const ReportPeriod& period) const;
-    // The question after a file was written, with the note about entries left out in front.
+    // The entries left out for want of a date, the first few by name; empty when there are none.
+    std::string UndatedNote(const PeriodRows& rows) const;
+    // Before a file of a period without entries is written: whether to write it anyway.
+    bool AskToWriteEmpty(const ReportPeriod& period, const PeriodRows& rows) const;
+    // The question after a file was written, with the note about entries left out in front (unless
+    // it was said already).
     bool AskToOpen(const std::string& strQuestion, const PeriodRows& rows) const;
 
     CMainDialog& m_dialog;

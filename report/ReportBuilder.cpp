@@ -4,13 +4,17 @@
 #include "app/FileRefusalText.h"
 #include "app/MainDialog.h"
 #include "app/Toolkit.h"
+#include "app/Translations.h"
 #include "report/PeriodReportBuilder.h"
 #include "report/ReportFill.h"
+#include "report/ReportRoom.h"
 #include "report/ShippedTemplates.h"
 #include "res/ProductInfo.h"
+#include "storage/SafeFile.h"
 #include "storage/TextFile.h"
 #include "storage/TextFileIo.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 namespace
@@ -32,6 +36,12 @@ bool CreateMissingTemplate(const std::string& strName)
     places.strExecutable = CToolkit::GetExecutablePath();
     places.strBuildDir = VANTRELL_BUILD_DIR;
     places.strSourceDir = VANTRELL_SOURCE_TEMPLATES_DIR;
+    // A folder without templates gets them in the user's language; one that has its page keeps the
+    // page's language for a template it lacks, so a sheet never mixes two.
+    std::string strPage;
+    const bool bHasPage =
+        strName != "ReportOutside.htm" && ReadFileBytes("ReportOutside.htm", strPage) == EReadResult::Read;
+    places.strLanguage = bHasPage ? PageLanguage(strPage) : UserLanguage();
     const std::string strShipped = FindShippedTemplate(places, strName);
     return strShipped.empty() || !CopyToNewFile(strShipped, strName);
 }
@@ -45,6 +55,11 @@ std::string EmptyTemplatesNote(const std::string& strNames)
                               "from them: fill them in and make the report again."),
                             wxString::FromUTF8(CurrentFolder()), wxString::FromUTF8(strNames))
         .utf8_string();
+}
+
+void RemoveStaleReportFiles()
+{
+    RemoveStaleTempFilesOf(".", [](const std::string& strName) { return IsReportFileName(strName); });
 }
 
 void CReportBuilder::BuildReport()
@@ -127,6 +142,21 @@ int CReportBuilder::WriteTextFile(const std::string& strName, const TextProducer
         catch (const SReportEnded&)
         {
             file.Abandon();
+            return -1;
+        }
+        // A report is worth less than the log: it goes where it would take the room of the log's next save.
+        const ReportRoom room = CheckReportRoom(strName, m_dialog.m_entryFile.GetFileName());
+        if (!room.bEnough)
+        {
+            file.Abandon();
+            CToolkit::MainMessageBox(
+                &m_dialog,
+                wxString::Format(_("The report was not written: it would leave %s free on the disk, and the log "
+                                   "needs %s for its next save.\nMake room on the disk, then make the report again."),
+                                 wxFileName::GetHumanReadableSize(wxULongLong(room.nFree)),
+                                 wxFileName::GetHumanReadableSize(wxULongLong(room.nNeeded)))
+                    .utf8_string(),
+                _("Error Saving File.").utf8_string());
             return -1;
         }
         // A report that did not reach the disk whole is not reported as written.

@@ -10,6 +10,10 @@ class CMainDialog;
 // The note, put before the question, that the named templates had to be created empty.
 std::string EmptyTemplatesNote(const std::string& strNames);
 
+// Removes what reports killed while being written left behind in the current folder; run at start,
+// as the log's own are swept, since a period's report may never be made again.
+void RemoveStaleReportFiles();
+
 class CReportBuilder
 {
 public:

@@ -65,12 +65,13 @@ void WriteReport(const std::string& strPageTemplate, const std::string& strRowTe
                              [&value](std::string_view text) { value.Write(text); });
 
     std::string strA, strB, strValue, strRowCopy;
-    const auto writeMonth = [&](const std::string& strMonthName, int32_t nMonthSum, int32_t nSum) {
+    const auto writeMonth = [&](const std::string& strMonthName, int32_t nMonthSum, int32_t nMonthStart,
+                                int32_t nSum) {
         strA = strMonth;
         ApplySteps(strA,
                    {{"#MONTH#", strMonthName},
                     {"#MONTHVALUE#", FormatDuration(nMonthSum)},
-                    {"#MONTHHOURS#", FormatDecimalHours(nMonthSum, strPoint)},
+                    {"#MONTHHOURS#", FormatDecimalHoursStep(nMonthStart, nSum, strPoint)},
                     {"#RUNNINGVALUE#", FormatDuration(nSum)},
                     {"#RUNNINGHOURS#", FormatDecimalHours(nSum, strPoint)}},
                    strB);
@@ -79,10 +80,12 @@ void WriteReport(const std::string& strPageTemplate, const std::string& strRowTe
     const auto writeRows = [&] {
         int32_t nSum = 0;
         int32_t nMonthSum = 0;
+        int32_t nMonthStart = 0;
         for (size_t i = 0; i < nRows; ++i)
         {
             const EntryRow& row = rowAt(i);
             const int32_t nMinutes = ParseDuration(row.strOvertime);
+            const int32_t nBefore = nSum;
             nSum = AddMinutes(nSum, nMinutes);
             // The row's own new values go into its copy first, before any entry text is in it.
             const std::string* pThisRow = &strRow;
@@ -90,7 +93,7 @@ void WriteReport(const std::string& strPageTemplate, const std::string& strRowTe
             {
                 strRowCopy = strRow;
                 ApplySteps(strRowCopy,
-                           {{"#OTHOURS#", FormatDecimalHours(nMinutes, strPoint)},
+                           {{"#OTHOURS#", FormatDecimalHoursStep(nBefore, nSum, strPoint)},
                             {"#RUNNINGVALUE#", FormatDuration(nSum)},
                             {"#RUNNINGHOURS#", FormatDecimalHours(nSum, strPoint)}},
                            strA);
@@ -110,8 +113,9 @@ void WriteReport(const std::string& strPageTemplate, const std::string& strRowTe
                 const std::string& strMonthName = extras.monthOf(i);
                 if (i + 1 == nRows || extras.monthOf(i + 1) != strMonthName)
                 {
-                    writeMonth(strMonthName, nMonthSum, nSum);
+                    writeMonth(strMonthName, nMonthSum, nMonthStart, nSum);
                     nMonthSum = 0;
+                    nMonthStart = nSum;
                 }
             }
         }

@@ -17,6 +17,8 @@
 //   row:   "#OTHOURS#" the row's overtime in decimal hours, "#RUNNINGVALUE#" and "#RUNNINGHOURS#" the
 //          running total in h:mm and in decimal hours;
 //   month: "#MONTH#", "#MONTHVALUE#", "#MONTHHOURS#" and the running total's two placeholders.
+// A row's and a month's decimal hours are the change of the rounded balance (FormatDecimalHoursStep),
+// so they add up to "#RUNNINGHOURS#" and "#TOTALHOURS#".
 struct ReportExtras
 {
     std::string strDecimalPoint = ".";

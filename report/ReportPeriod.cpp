@@ -81,6 +81,15 @@ std::string PeriodFileName(const ReportPeriod& period, std::string_view strExten
     return strName;
 }
 
+bool IsReportFileName(std::string_view strName)
+{
+    const auto endsWith = [strName](std::string_view strEnd) {
+        return strName.size() >= strEnd.size() && strName.substr(strName.size() - strEnd.size()) == strEnd;
+    };
+    return strName == "report.htm" ||
+           (strName.substr(0, 7) == "report-" && (endsWith(".htm") || endsWith(".csv")));
+}
+
 PeriodRows SelectPeriodRows(size_t nRows, const RowAt& rowAt, const ReportPeriod& period)
 {
     const int nFirst = DayNumber(period.first);
@@ -94,6 +103,8 @@ PeriodRows SelectPeriodRows(size_t nRows, const RowAt& rowAt, const ReportPeriod
         const std::optional<CalendarDay> day = ParseLocalDay(rowAt(i).strDate);
         if (!day)
         {
+            if (result.undated.size() < kNamedUndated)
+                result.undated.push_back(i);
             ++result.nUndated;
             continue;
         }

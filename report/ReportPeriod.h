@@ -36,6 +36,8 @@ std::string PeriodText(const ReportPeriod& period);
 // "report-2026-03.htm", "report-2026-03-05-to-2026-04-10.csv": one name per period, so a month's
 // report replaces only that month's.
 std::string PeriodFileName(const ReportPeriod& period, std::string_view strExtension);
+// Whether a name is one the reports are written to: "report.htm" and the period files.
+bool IsReportFileName(std::string_view strName);
 
 struct PeriodRows
 {
@@ -46,7 +48,10 @@ struct PeriodRows
     std::vector<std::string> months;
     // Entries whose date text is not a day at all; they cannot be placed in any period.
     size_t nUndated = 0;
+    // The table indexes of the first kNamedUndated of them, in the order they were added, to be named.
+    std::vector<size_t> undated;
 };
+const size_t kNamedUndated = 5;
 
 PeriodRows SelectPeriodRows(size_t nRows, const RowAt& rowAt, const ReportPeriod& period);
 

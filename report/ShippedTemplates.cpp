@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -58,16 +59,34 @@ std::string FindShippedTemplate(const ShippedTemplatePlaces& places, const std::
     if (strProgram.empty())
         return {};
     const std::string strPrefix = Parent(Parent(Parent(strProgram)));
-    const std::string strInstalled = strPrefix + "/share/vantrell/templates/" + strName;
-    if (IsRegularFile(strInstalled))
-        return strInstalled;
+    std::vector<std::string> folders = {strPrefix + "/share/vantrell/templates"};
     if (IsInside(strProgram, RealPath(places.strBuildDir)))
+        folders.push_back(places.strSourceDir);
+    // Only a plain language code names a subfolder.
+    const bool bLanguage = !places.strLanguage.empty() &&
+                           places.strLanguage.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+    for (const std::string& strFolder : folders)
     {
-        const std::string strSource = places.strSourceDir + "/" + strName;
-        if (IsRegularFile(strSource))
-            return strSource;
+        if (bLanguage && IsRegularFile(strFolder + "/" + places.strLanguage + "/" + strName))
+            return strFolder + "/" + places.strLanguage + "/" + strName;
+        if (IsRegularFile(strFolder + "/" + strName))
+            return strFolder + "/" + strName;
     }
     return {};
+}
+
+std::string PageLanguage(const std::string& strPage)
+{
+    const size_t nHtml = strPage.find("<html");
+    if (nHtml == std::string::npos)
+        return {};
+    const size_t nEnd = strPage.find('>', nHtml);
+    const size_t nLang = strPage.find(" lang=\"", nHtml);
+    if (nLang == std::string::npos || nLang > nEnd)
+        return {};
+    const size_t nStart = nLang + 7;
+    const size_t nStop = strPage.find_first_of("-_\"", nStart);
+    return nStop == std::string::npos || nStop > nEnd ? std::string() : strPage.substr(nStart, nStop - nStart);
 }
 
 bool IsMissingFile(const std::string& strName)

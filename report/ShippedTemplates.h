@@ -9,12 +9,18 @@ struct ShippedTemplatePlaces
     std::string strExecutable;   // the running program's path
     std::string strBuildDir;     // the build tree it was built in
     std::string strSourceDir;    // the source tree's templates folder, for a program run from its build tree
+    std::string strLanguage;     // "de", "fr": the language whose copy is taken where there is one
 };
 
 // The path of the shipped copy of a template, empty when there is none: first the installed copy,
 // <prefix>/share/vantrell/templates for a program in <prefix>/lib/vantrell/, then the source tree's
-// folder, but only for a program that lies inside its build tree.
+// folder, but only for a program that lies inside its build tree. In either folder the copy in the
+// language's subfolder goes first; a template without text (the row's) has none and is shared.
 std::string FindShippedTemplate(const ShippedTemplatePlaces& places, const std::string& strName);
+
+// The language of a page template, from its html element's lang attribute ("de" for lang="de-AT");
+// empty when it names none.
+std::string PageLanguage(const std::string& strPage);
 
 // Whether nothing at all, not even a dangling link, has the name.
 bool IsMissingFile(const std::string& strName);

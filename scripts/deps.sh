@@ -14,8 +14,8 @@ PACKAGES="$PACKAGES sway wtype grim python3-gi gir1.2-gtk-3.0"
 # Catalogs: the gettext tools build them; the toolkit's own texts come translated; the tests run in
 # the locales generated below.
 PACKAGES="$PACKAGES gettext wx3.2-i18n locales"
-# The period report's CSV file is read back by Python's csv module.
-PACKAGES="$PACKAGES python3"
+# The period report's CSV file is read back by Python's csv module and by Gnumeric's ssconvert.
+PACKAGES="$PACKAGES python3 gnumeric"
 # strace: a test delays the save's rename with it while another process appends to the log.
 PACKAGES="$PACKAGES strace"
 # syncthing: two real instances on loopback keep two folders in step while the log engine works in each.

@@ -185,6 +185,20 @@ bool WriteInPlace(const CResolvedName& where, const std::string& strBytes, const
     return bOk;
 }
 
+// "<pid>-<random>" of a temporary file's name: the pid, 0 when it is not one of ours.
+long TempIdOwner(const std::string& strId)
+{
+    const size_t nDash = strId.find('-');
+    if (nDash == std::string::npos)
+        return 0;
+    const std::string strPid = strId.substr(0, nDash);
+    const std::string strTag = strId.substr(nDash + 1);
+    if (strPid.empty() || strPid.size() >= 10 || strPid.find_first_not_of("0123456789") != std::string::npos ||
+        strTag.empty() || strTag.size() > 16 || strTag.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return 0;
+    return std::strtol(strPid.c_str(), nullptr, 10);
+}
+
 // Our temporary files are ".<name>.<pid>-<random>.tmp", also for names that begin with this one
 // (".kvl.dat.bak.<pid>-<random>.tmp"); the pid is returned, 0 for any other name. Files of earlier
 // versions, which counted instead of drawing at random, match as well.
@@ -199,19 +213,25 @@ long TempFileOwner(const std::string& strEntry, const std::string& strBaseName)
     const size_t nDot = strStem.rfind('.');
     if (nDot < strPrefix.size() || (nDot > strPrefix.size() && strStem[strPrefix.size()] != '.'))
         return 0;
-    const std::string strId = strStem.substr(nDot + 1);
-    const size_t nDash = strId.find('-');
-    if (nDash == std::string::npos)
-        return 0;
-    const std::string strPid = strId.substr(0, nDash);
-    const std::string strTag = strId.substr(nDash + 1);
-    if (strPid.empty() || strPid.size() >= 10 || strPid.find_first_not_of("0123456789") != std::string::npos ||
-        strTag.empty() || strTag.size() > 16 || strTag.find_first_not_of("0123456789abcdef") != std::string::npos)
-        return 0;
-    return std::strtol(strPid.c_str(), nullptr, 10);
+    return TempIdOwner(strStem.substr(nDot + 1));
 }
 
-void RemoveStaleTempFilesIn(int nFolder, const std::string& strBaseName)
+// The same for a temporary file of any name: its pid, and in strTarget the name it was to replace.
+long AnyTempFileOwner(const std::string& strEntry, std::string& strTarget)
+{
+    const std::string strSuffix = ".tmp";
+    if (strEntry.size() <= 1 + strSuffix.size() || strEntry[0] != '.' ||
+        strEntry.compare(strEntry.size() - strSuffix.size(), strSuffix.size(), strSuffix) != 0)
+        return 0;
+    const std::string strStem = strEntry.substr(0, strEntry.size() - strSuffix.size());
+    const size_t nDot = strStem.rfind('.');
+    if (nDot < 2)
+        return 0;
+    strTarget = strStem.substr(1, nDot - 1);
+    return TempIdOwner(strStem.substr(nDot + 1));
+}
+
+void RemoveStaleTempFilesIn(int nFolder, const std::function<long(const std::string&)>& ownerOf)
 {
     const int nList = openat(nFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nList < 0)
@@ -224,7 +244,7 @@ void RemoveStaleTempFilesIn(int nFolder, const std::string& strBaseName)
     }
     while (dirent* pEntry = readdir(pDir))
     {
-        const long nPid = TempFileOwner(pEntry->d_name, strBaseName);
+        const long nPid = ownerOf(pEntry->d_name);
         // Only a process that no longer exists has given up its file; EPERM means another user's.
         if (nPid <= 0 || nPid == getpid() || kill(static_cast<pid_t>(nPid), 0) == 0 || errno != ESRCH)
             continue;
@@ -507,12 +527,29 @@ void RemoveStaleTempFiles(const std::string& strName)
     CResolvedName here;
     if (!here.Resolve(strName, false))
         return;
-    RemoveStaleTempFilesIn(here.GetFolder(), here.GetBaseName());
+    RemoveStaleTempFilesIn(here.GetFolder(), [&here](const std::string& strEntry) {
+        return TempFileOwner(strEntry, here.GetBaseName());
+    });
     // A link's target is replaced in its own folder, so its temporary files are there.
     CResolvedName there;
     if (there.Resolve(strName) && there.CameThroughLink() &&
         (!IsSameFolder(here.GetFolder(), there.GetFolder()) || here.GetBaseName() != there.GetBaseName()))
-        RemoveStaleTempFilesIn(there.GetFolder(), there.GetBaseName());
+        RemoveStaleTempFilesIn(there.GetFolder(), [&there](const std::string& strEntry) {
+            return TempFileOwner(strEntry, there.GetBaseName());
+        });
+}
+
+void RemoveStaleTempFilesOf(const std::string& strFolder, const std::function<bool(const std::string&)>& isWanted)
+{
+    const int nFolder = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFolder < 0)
+        return;
+    RemoveStaleTempFilesIn(nFolder, [&isWanted](const std::string& strEntry) {
+        std::string strTarget;
+        const long nPid = AnyTempFileOwner(strEntry, strTarget);
+        return nPid > 0 && isWanted(strTarget) ? nPid : 0;
+    });
+    close(nFolder);
 }
 
 CFileReplacement::~CFileReplacement()

@@ -93,6 +93,9 @@ bool WriteNewFile(const std::string& strName, const std::string& strBytes, const
 // its backup's) left behind in a process that no longer exists, beside the name and beside a
 // link's target. Only regular files of this user with our name pattern are touched, never a link.
 void RemoveStaleTempFiles(const std::string& strName);
+// The same in a folder for every name that isWanted accepts, such as all the reports of a folder,
+// whose names are not known beforehand.
+void RemoveStaleTempFilesOf(const std::string& strFolder, const std::function<bool(const std::string&)>& isWanted);
 
 // A replacement written in pieces: Begin creates the temporary file beside the target (the rules of
 // ReplaceFileContents, except that a target of another user is replaced by a file of this user with

@@ -24,6 +24,11 @@ int main(int argc, char** argv)
         {"Time off", "2026-03-09", "-1:30"},
         {"Überstunden für Müller", "2026-03-10", "=1+1"},
         {"Odd overtime", "2026-03-11", "-2+3+cmd|' /C calc'!A0"},
+        // another locale's separators, a stray escape byte, and minutes that are no whole hundredth
+        {"mid tab\t=2+2", "2026-03-12", "0:10"},
+        {"mid semicolon;=3+3", "2026-03-12", "0:10"},
+        {"esc\x1b[31m red", "2026-03-13", "0:20"},
+        {"short", "2026-03-13", "0:10"},
     };
     CTextFile file;
     if (!file.OpenForReplacing(argv[2]))

@@ -6,12 +6,15 @@
 #include "app/Translations.h"
 #include "entries/DateDialog.h"
 #include "entries/EntryListCtrl.h"
+#include "report/PeriodDialog.h"
 #include "res/Resource.h"
 
 #include <wx/calctrl.h>
 #include <wx/combobox.h>
+#include <wx/datectrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/translation.h>
@@ -258,9 +261,34 @@ TEST_F(GermanLocaleTest, PeriodReportWritesDecimalCommas)
     Click("IDC_PERIOD_REPORT");
     EXPECT_EQ(ReadFile("report-2024-03.csv"), "\xEF\xBB\xBF"
                                               "Datum;Beschreibung;Überstunden;Minuten;Stunden;Saldo (Stunden)\r\n"
-                                              "2024-03-01;Umzug, Teil 1;1:30;90;1,50;1,50\r\n"
+                                              "2024-03-01;\"Umzug, Teil 1\";1:30;90;1,50;1,50\r\n"
                                               "2024-03-04;Freizeitausgleich;-0:45;-45;-0,75;0,75\r\n");
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(m_messages[1].strText, "Die Tabellendatei wurde geschrieben nach:\nreport-2024-03.csv\n"
                                      "Möchten Sie sie öffnen?");
+}
+
+// A folder without templates gets the German ones; the row template, which has no text, is shared.
+TEST_F(GermanLocaleTest, AFolderWithoutTemplatesGetsTheGermanOnes)
+{
+    OpenMain();
+    m_pMain->m_listEntries.InsertTopRow({"Umzug", "2024-02-28", "1:30"});
+    m_pMain->m_listEntries.InsertTopRow({"Inventur", "2024-03-04", "0:10"});
+    m_runModal = [](wxDialog& dialog) {
+        auto& period = dynamic_cast<CPeriodDialog&>(dialog);
+        period.m_pIsDays->SetValue(true);
+        period.m_pFrom->SetValue(wxDateTime(1, wxDateTime::Feb, 2024));
+        period.m_pTo->SetValue(wxDateTime(31, wxDateTime::Mar, 2024));
+        return static_cast<int>(wxID_OK);
+    };
+    m_answers = {EMessageAnswer::No};
+    Click("IDC_PERIOD_REPORT");
+    const std::string strSource = std::string(VANTRELL_SOURCE_DIR) + "/templates/";
+    EXPECT_EQ(ReadFile("ReportOutside.htm"), ReadFile(strSource + "de/ReportOutside.htm"));
+    EXPECT_EQ(ReadFile("ReportMonth.htm"), ReadFile(strSource + "de/ReportMonth.htm"));
+    EXPECT_EQ(ReadFile("ReportInside.htm"), ReadFile(strSource + "ReportInside.htm"));
+    const std::string strReport = ReadFile("report-2024-02-01-to-2024-03-31.htm");
+    for (const char* pszText : {"<html lang=\"de\">", "Überstundenbericht 2024-02-01 \u2013 2024-03-31",
+                                "<th>Beschreibung</th>", "Monatssumme", "Seite \" counter(page) \" von "})
+        EXPECT_NE(strReport.find(pszText), std::string::npos) << pszText;
 }

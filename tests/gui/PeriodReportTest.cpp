@@ -3,6 +3,7 @@
 
 #include "app/MainDialog.h"
 #include "report/PeriodDialog.h"
+#include "report/ReportRoom.h"
 #include "res/Resource.h"
 
 #include <wx/button.h>
@@ -63,7 +64,7 @@ protected:
 };
 
 const char kQuestion[] = "Your Page Has Been Generated.\nYour page was written to:\n%s\nWould you like to view it?";
-const char kLeftOut[] = "1 entry has no date that can be read and was left out.\n\n";
+const char kLeftOut[] = "1 entry has no date that can be read and was left out.\n\u2022 no date\n\n";
 }  // namespace
 
 TEST_F(PeriodReportTest, TheNewestDatesMonthInDateOrderBesideTheReport)
@@ -191,4 +192,72 @@ TEST_F(PeriodReportTest, WithoutDatesTheDialogOffersThisMonth)
     });
     Click("IDC_PERIOD_REPORT");
     EXPECT_EQ(m_nDialogs, 1);
+}
+
+// A month without entries asks before a file is written, and names the entries left out for want of
+// a date: the first five, then how many more.
+TEST_F(PeriodReportTest, AnEmptyMonthAsksFirstAndNamesTheUndatedEntries)
+{
+    for (int i = 1; i <= 6; ++i)
+        m_pMain->m_listEntries.InsertTopRow({"undated " + std::to_string(i), i % 2 ? "someday" : "", "1:00"});
+    const std::string strAsked = "7 entries have no date that can be read and were left out.\n"
+                                 "\u2022 no date\n\u2022 undated 1 (date: someday)\n\u2022 undated 2\n"
+                                 "\u2022 undated 3 (date: someday)\n\u2022 undated 4\nand 2 more.\n\n"
+                                 "No entry has a date in 2024-05.\nWrite the file anyway?";
+    for (int nCode : {static_cast<int>(wxID_OK), CPeriodDialog::SpreadsheetCode()})
+    {
+        SCOPED_TRACE(nCode);
+        m_messages.clear();
+        AnswerDialog(nCode, [](CPeriodDialog& dialog) { dialog.m_pMonth->SetSelection(4); });
+        m_answers = {EMessageAnswer::No};
+        Click("IDC_PERIOD_REPORT");
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0].strText, strAsked);
+        EXPECT_FALSE(Exists("report-2024-05.htm"));
+        EXPECT_FALSE(Exists("report-2024-05.csv"));
+    }
+    // Yes writes it, and the question after it does not name them again.
+    m_messages.clear();
+    AnswerDialog(wxID_OK, [](CPeriodDialog& dialog) { dialog.m_pMonth->SetSelection(4); });
+    m_answers = {EMessageAnswer::Yes, EMessageAnswer::No};
+    Click("IDC_PERIOD_REPORT");
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(m_messages[1].strText, wxString::Format(kQuestion, "report-2024-05.htm").utf8_string());
+    EXPECT_EQ(ReadFile("report-2024-05.htm").substr(0, 12), "2024-05 0 0:");
+}
+
+// On a nearly full disk the report is not written where it would take the room of the log's next
+// save, and the user is told; with room enough it is.
+TEST_F(PeriodReportTest, AReportDoesNotTakeTheRoomTheLogNeeds)
+{
+    struct stat log;
+    const uint64_t nNeeded = LogSaveRoom(stat("kvl.dat", &log) == 0 ? static_cast<uint64_t>(log.st_size) : 0);
+    static uint64_t s_nFree = 0;
+    struct SProbe
+    {
+        FreeBytesProbe real = CurrentFreeBytesProbe();
+        ~SProbe() { CurrentFreeBytesProbe() = real; }
+    } probe;
+    CurrentFreeBytesProbe() = [](const std::string&, uint64_t& nFree) {
+        nFree = s_nFree;
+        return true;
+    };
+    for (int nCode : {static_cast<int>(wxID_OK), CPeriodDialog::SpreadsheetCode()})
+    {
+        SCOPED_TRACE(nCode);
+        m_messages.clear();
+        s_nFree = nNeeded - 1;
+        AnswerDialog(nCode);
+        Click("IDC_PERIOD_REPORT");
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0].strText.rfind("The report was not written: it would leave ", 0), 0u)
+            << m_messages[0].strText;
+        const char* pszFile = nCode == wxID_OK ? "report-2024-04.htm" : "report-2024-04.csv";
+        EXPECT_FALSE(Exists(pszFile));
+        m_messages.clear();
+        s_nFree = nNeeded;
+        m_answers = {EMessageAnswer::No};
+        Click("IDC_PERIOD_REPORT");
+        EXPECT_TRUE(Exists(pszFile));
+    }
 }

@@ -28,6 +28,7 @@ if [ -e "$build/app/vantrell.HLP" ] && [ ! -f "$root/lib/vantrell/vantrell.HLP" 
 fi
 for f in share/vantrell/templates/ReportOutside.htm share/vantrell/templates/ReportInside.htm \
          share/vantrell/templates/ReportMonth.htm \
+         share/vantrell/templates/de/ReportOutside.htm share/vantrell/templates/fr/ReportMonth.htm \
          share/vantrell/help/help.htm share/vantrell/help/index.html \
          "share/applications/$appid.desktop" "share/metainfo/$appid.metainfo.xml" \
          share/icons/hicolor/scalable/apps/vantrell.svg share/man/man1/vantrell.1.gz; do

@@ -32,4 +32,23 @@ TEST(FormatDecimalHours, TwoDecimalsRoundedInEitherSeparator)
     }
 }
 
+TEST(FormatDecimalHoursStep, TheChangeOfTheRoundedBalance)
+{
+    const struct
+    {
+        int32_t nBefore;
+        int32_t nAfter;
+        const char* pszText;
+    } cases[] = {
+        {0, 10, "0.17"}, {10, 20, "0.16"}, {20, 30, "0.17"}, {0, 90, "1.50"}, {90, 90, "0.00"},
+        {30, -10, "-0.67"}, {-10, -20, "-0.16"}, {-20, 0, "0.33"}, {100, 160, "1.00"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nBefore) + " to " + std::to_string(c.nAfter));
+        EXPECT_EQ(FormatDecimalHoursStep(c.nBefore, c.nAfter, "."), c.pszText);
+    }
+    EXPECT_EQ(FormatDecimalHoursStep(10, 20, ","), "0,16");
+}
+
 }  // namespace

@@ -36,6 +36,15 @@ TEST(ReportPeriod, MonthsEndOnTheirLastDay)
     }
 }
 
+TEST(ReportPeriod, ReportFileNamesAreTheSweptOnes)
+{
+    for (const char* pszName : {"report.htm", "report-2026-03.htm", "report-2026-03-05-to-2026-04-10.csv"})
+        EXPECT_TRUE(IsReportFileName(pszName)) << pszName;
+    for (const char* pszName : {"kvl.dat", "report.htm.bak", "report-2026-03.txt", "myreport-2026-03.htm",
+                                "ReportOutside.htm", "report.csv"})
+        EXPECT_FALSE(IsReportFileName(pszName)) << pszName;
+}
+
 TEST(ReportPeriod, TextsAndFileNames)
 {
     const struct

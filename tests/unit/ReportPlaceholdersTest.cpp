@@ -85,4 +85,30 @@ TEST(ReportPlaceholders, EachMonthEndsWithItsSubtotal)
               "d 3,75\n[2026-02: 2:00 2,00 / 3:45 3,75 2025-12-20 \u2013 2026-02-28]\n" + kFooter);
 }
 
+// Six entries of 0:10 and three of 0:20 are 2.00 hours: each row's hours are the step of the rounded
+// balance, so the column sums to the balance and the total, in every row and every month.
+TEST(ReportPlaceholders, RowAndMonthHoursAddUpToTheBalanceShown)
+{
+    std::vector<EntryRow> rows;
+    std::vector<std::string> months;
+    for (int i = 0; i < 9; ++i)
+    {
+        rows.push_back({"x", i < 5 ? "2026-03-31" : "2026-04-01", i < 6 ? "0:10" : "0:20"});
+        months.push_back(i < 5 ? "2026-03" : "2026-04");
+    }
+    ReportExtras extras = Extras(".");
+    extras.monthOf = [&months](size_t i) -> const std::string& { return months.at(i); };
+    extras.strMonthTemplate = "M #MONTHHOURS# #RUNNINGHOURS#\n";
+    const std::string strPage = Fill("#TOTALHOURS#\n#DATA#", "#OTHOURS# #RUNNINGHOURS#\n", rows, extras);
+    EXPECT_EQ(strPage, "2.00\n"
+                       "0.17 0.17\n0.16 0.33\n0.17 0.50\n0.17 0.67\n0.16 0.83\n"
+                       "M 0.83 0.83\n"
+                       "0.17 1.00\n0.33 1.33\n0.34 1.67\n0.33 2.00\n"
+                       "M 1.17 2.00\n" + kFooter);
+    // Minutes that are whole hundredths of an hour keep their own figure in every row.
+    const std::vector<EntryRow> exact = {
+        {"a", "d", "0:20"}, {"b", "d", "0:45"}, {"c", "d", "-1:30"}, {"d", "d", "0:21"}};
+    EXPECT_EQ(Fill("#DATA#", "#OTHOURS#;", exact, Extras(".")), "0.33;0.75;-1.50;0.35;" + kFooter);
+}
+
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,14 +56,25 @@ TEST_F(ShippedTemplatesTest, InstalledCopyFirstThenTheSourceTreeOnlyFromTheBuild
     Write(Path("usr/share/vantrell/templates/ReportOutside.htm"), "installed");
     Write(Path("src/templates/ReportOutside.htm"), "source");
     Write(Path("src/templates/ReportInside.htm"), "source");
+    MakeDirs(Path("usr/share/vantrell/templates/de"));
+    MakeDirs(Path("src/templates/fr"));
+    Write(Path("usr/share/vantrell/templates/de/ReportOutside.htm"), "installed, German");
+    Write(Path("src/templates/fr/ReportOutside.htm"), "source, French");
 
-    const ShippedTemplatePlaces installed{Path("usr/lib/vantrell/vantrell"), Path("src/build"), Path("src/templates")};
-    const ShippedTemplatePlaces built{Path("src/build/app/vantrell"), Path("src/build"), Path("src/templates")};
+    const ShippedTemplatePlaces installed{Path("usr/lib/vantrell/vantrell"), Path("src/build"),
+                                          Path("src/templates"), ""};
+    const ShippedTemplatePlaces built{Path("src/build/app/vantrell"), Path("src/build"), Path("src/templates"), ""};
     // A program elsewhere, or beside the build tree under a name that only begins like it.
     MakeDirs(Path("src/build-other"));
     Write(Path("src/build-other/vantrell"), "");
-    const ShippedTemplatePlaces other{Path("src/build-other/vantrell"), Path("src/build"), Path("src/templates")};
-    const ShippedTemplatePlaces gone{Path("nothing/vantrell"), Path("src/build"), Path("src/templates")};
+    const ShippedTemplatePlaces other{Path("src/build-other/vantrell"), Path("src/build"), Path("src/templates"), ""};
+    ShippedTemplatePlaces german = installed;
+    german.strLanguage = "de";
+    ShippedTemplatePlaces french = built;
+    french.strLanguage = "fr";
+    ShippedTemplatePlaces climbing = built;
+    climbing.strLanguage = "..";
+    const ShippedTemplatePlaces gone{Path("nothing/vantrell"), Path("src/build"), Path("src/templates"), ""};
 
     const struct
     {
@@ -76,11 +90,78 @@ TEST_F(ShippedTemplatesTest, InstalledCopyFirstThenTheSourceTreeOnlyFromTheBuild
         {"outside the build tree", other, "ReportOutside.htm", ""},
         {"no such program", gone, "ReportOutside.htm", ""},
         {"a folder of that name is no template", built, "../templates", ""},
+        {"installed, in the language", german, "ReportOutside.htm",
+         Path("usr/share/vantrell/templates/de/ReportOutside.htm")},
+        {"build tree, in the language", french, "ReportOutside.htm", Path("src/templates/fr/ReportOutside.htm")},
+        {"no copy in the language", french, "ReportInside.htm", Path("src/templates/ReportInside.htm")},
+        {"a language is a plain code", climbing, "ReportOutside.htm", Path("src/templates/ReportOutside.htm")},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.pszCase) + ": " + c.pszName);
         EXPECT_EQ(FindShippedTemplate(c.places, c.pszName), c.strFound);
+    }
+}
+
+TEST(PageLanguage, FromTheHtmlElementOnly)
+{
+    const struct
+    {
+        const char* pszPage;
+        const char* pszLanguage;
+    } cases[] = {
+        {"<!DOCTYPE html>\n<html lang=\"de\">\n<head>", "de"},
+        {"<html class=\"x\" lang=\"fr-CA\">", "fr"},
+        {"<html lang=\"en\">", "en"},
+        {"<html>\n<body><p lang=\"de\">", ""},
+        {"<table>#DATA#</table>", ""},
+        {"<html lang=\"de", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszPage);
+        EXPECT_EQ(PageLanguage(c.pszPage), c.pszLanguage);
+    }
+}
+
+// The translated templates are whole pages of their own, so a report stands alone; they must not drift
+// from the English ones: the same placeholders, and the same style but for the page number's words.
+TEST(ShippedTemplatesInLanguages, SameStyleAndPlaceholdersAsTheEnglish)
+{
+    const auto read = [](const std::string& strName) {
+        std::ifstream in(std::string(VANTRELL_TEMPLATES_DIR) + "/" + strName, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const auto placeholders = [](const std::string& strText) {
+        std::set<std::string> names;
+        const std::regex name("#[A-Z]+#");
+        for (auto it = std::sregex_iterator(strText.begin(), strText.end(), name); it != std::sregex_iterator(); ++it)
+            names.insert(it->str());
+        return names;
+    };
+    const auto style = [](const std::string& strPage) {
+        const size_t nStart = strPage.find("<style>");
+        std::string strStyle = strPage.substr(nStart, strPage.find("</style>") - nStart);
+        const size_t nContent = strStyle.find("content: \"");
+        return strStyle.erase(nContent, strStyle.find('\n', nContent) - nContent);
+    };
+    for (const char* pszLanguage : {"de", "fr"})
+    {
+        for (const char* pszName : {"ReportOutside.htm", "ReportMonth.htm"})
+        {
+            SCOPED_TRACE(std::string(pszLanguage) + "/" + pszName);
+            const std::string strEnglish = read(pszName);
+            const std::string strTranslated = read(std::string(pszLanguage) + "/" + pszName);
+            ASSERT_FALSE(strTranslated.empty());
+            EXPECT_EQ(placeholders(strTranslated), placeholders(strEnglish));
+            EXPECT_EQ(std::count(strTranslated.begin(), strTranslated.end(), '<'),
+                      std::count(strEnglish.begin(), strEnglish.end(), '<'));
+        }
+        const std::string strPage = read(std::string(pszLanguage) + "/ReportOutside.htm");
+        EXPECT_EQ(style(strPage), style(read("ReportOutside.htm"))) << pszLanguage;
+        EXPECT_EQ(PageLanguage(strPage), pszLanguage);
     }
 }
 
