@@ -145,7 +145,7 @@ int CReportBuilder::WriteTextFile(const std::string& strName, const TextProducer
             return -1;
         }
         // A report is worth less than the log: it goes where it would take the room of the log's next save.
-        const ReportRoom room = CheckReportRoom(strName, m_dialog.m_entryFile.GetFileName());
+        const ReportRoom room = CheckReportRoom(strName, m_dialog.m_strDataFile);
         if (!room.bEnough)
         {
             file.Abandon();
