@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench install package clean
+.PHONY: all deps configure build run test sim bench install package clean
 
 all: build
 
@@ -31,6 +31,11 @@ run: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The long run of the save's simulation: seeds the test run does not reach, for ten minutes.
+sim: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vantrell_sim
+	$(BUILD)/tests/sim/vantrell_sim --seconds $(or $(SIM_SECONDS),600) --from $(or $(SIM_FROM),100000)
 
 # CMake's install; DESTDIR stages it, as distributions do.
 PREFIX ?= /usr/local

@@ -20,6 +20,8 @@ PACKAGES="$PACKAGES gettext wx3.2-i18n locales"
 PACKAGES="$PACKAGES python3 gnumeric"
 # strace: a test delays the save's rename with it while another process appends to the log.
 PACKAGES="$PACKAGES strace"
+# syncthing: two real instances on loopback keep two folders in step while the log engine works in each.
+PACKAGES="$PACKAGES syncthing"
 [ -n "$VANTRELL_EXTRA_PACKAGES" ] && PACKAGES="$PACKAGES $VANTRELL_EXTRA_PACKAGES"
 
 missing=""
