@@ -147,7 +147,7 @@ DiskRead CFolderDisk::Read(const std::string& strName, long long nMaxBytes)
     {
         read.before = IdOf(st);
         read.bStampsCoarse = !AreStampsTrusted(nFd);
-        read.bWriterHoldsOpen = IsHeldForWriting(nFd);
+        read.bWriterHoldsOpen = ::IsHeldForWriting(nFd);
         if (st.st_size > nMaxBytes)
             read.eResult = EDiskResult::TooLarge;
         else
@@ -194,6 +194,19 @@ EDiskResult CFolderDisk::Stat(const std::string& strName, DiskFileId& id)
         return EDiskResult::Refused;
     id = IdOf(st);
     return EDiskResult::Ok;
+}
+
+bool CFolderDisk::IsHeldForWriting(const std::string& strName)
+{
+    CPlace place(m_where.GetFolder(), strName);
+    if (place.Error() != 0)
+        return false;
+    const int nFd = openat(place.Folder(), place.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (nFd < 0)
+        return false;
+    const bool bHeld = ::IsHeldForWriting(nFd);
+    close(nFd);
+    return bHeld;
 }
 
 EDiskResult CFolderDisk::WriteNew(const std::string& strName, const std::string& strBytes, const std::string& strModeLike)

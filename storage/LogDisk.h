@@ -63,6 +63,9 @@ public:
     // not read (TooLarge, with before telling its size).
     virtual DiskRead Read(const std::string& strName, long long nMaxBytes) = 0;
     virtual EDiskResult Stat(const std::string& strName, DiskFileId& id) = 0;
+    // Whether another process has the file open for writing, as far as the system tells (a lease
+    // on a file of this user's); false where nobody is known to.
+    virtual bool IsHeldForWriting(const std::string& strName) { (void)strName; return false; }
 
     // Creates a new file (never over an existing name, never through a link), writes the bytes,
     // syncs and closes it. With strModeLike, the new file gets that file's permission bits and

@@ -164,6 +164,10 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     {
         if (nCommit == LOG_MAX_COMMITS_PER_CYCLE)
         {
+            // What came in since the last commit is in no file of ours yet: the files it came from
+            // are looked at again next time, and stay until a save holds them.
+            for (SCarried& carried : m_carried)
+                carried.bDone = false;
             out.nRunAgainAtNs = m_disk.NowNs();
             break;
         }
@@ -571,7 +575,9 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
     // The exchange itself changes the file's change time, nothing else.
     const bool bAsObserved = data.bSettled && id.IsSameFile(data.id) && id.nSize == data.id.nSize &&
                              id.nModifiedNs == data.id.nModifiedNs && !data.bCoarse;
-    if (bAsObserved)
+    // A file as observed brings nothing, unless a writer still holds it: what it writes later would
+    // go into a file nobody reads.
+    if (bAsObserved && !m_disk.IsHeldForWriting(commit.strCameOut))
         return false;
     const SObserved cameOut = Observe(commit.strCameOut, false);
     if (!cameOut.Exists())
@@ -599,6 +605,12 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
         commit.strCameOut.clear();
         out.bWriterBusy = true;
         out.nRunAgainAtNs = Later(out.nRunAgainAtNs, cameOut.nSettledAtNs);
+    }
+    else if (bCameIn)
+    {
+        // Its records are only in the table until the next commit holds them: it stays until then.
+        m_carried.push_back({commit.strCameOut, strTheirs, cameOut.id, true});
+        commit.strCameOut.clear();
     }
     return bCameIn;
 }

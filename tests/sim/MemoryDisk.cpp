@@ -347,6 +347,14 @@ EDiskResult CMemoryDoor::Stat(const std::string& strName, DiskFileId& id)
     return m_disk.Stat(strName, id);
 }
 
+bool CMemoryDoor::IsHeldForWriting(const std::string& strName)
+{
+    if (!Enter("IsHeldForWriting", strName))
+        return false;
+    const uint64_t nInode = m_disk.InodeOf(strName);
+    return nInode != 0 && m_disk.GetInode(nInode).nWriters > 0;
+}
+
 EDiskResult CMemoryDoor::WriteNew(const std::string& strName, const std::string& strBytes, const std::string&)
 {
     if (!Enter("WriteNew", strName))

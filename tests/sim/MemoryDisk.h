@@ -124,6 +124,7 @@ public:
 
     DiskRead Read(const std::string& strName, long long nMaxBytes) override;
     EDiskResult Stat(const std::string& strName, DiskFileId& id) override;
+    bool IsHeldForWriting(const std::string& strName) override;
     EDiskResult WriteNew(const std::string& strName, const std::string& strBytes,
                          const std::string& strModeLike = std::string()) override;
     EDiskResult WriteInPlace(const std::string& strName, const std::string& strBytes) override;
