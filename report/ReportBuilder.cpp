@@ -22,18 +22,13 @@ struct SReportEnded
 };
 const size_t END_CHECK_BYTES = 64 * 1024;
 
-// A template that is missing comes from the copy shipped with the program, so a report from a new
-// folder has its proper look. True when the template had to be created empty instead.
-bool CreateMissingTemplate(const std::string& strName)
+ShippedTemplatePlaces TemplatePlaces()
 {
-    if (!IsMissingFile(strName))
-        return false;
     ShippedTemplatePlaces places;
     places.strExecutable = CToolkit::GetExecutablePath();
     places.strBuildDir = VANTRELL_BUILD_DIR;
     places.strSourceDir = VANTRELL_SOURCE_TEMPLATES_DIR;
-    const std::string strShipped = FindShippedTemplate(places, strName);
-    return strShipped.empty() || !CopyToNewFile(strShipped, strName);
+    return places;
 }
 
 }  // namespace
@@ -83,7 +78,7 @@ void CReportBuilder::BuildReport()
 
 std::string CReportBuilder::ReadTemplate(const std::string& strName, std::string& strCreatedEmpty)
 {
-    const bool bCreateEmpty = CreateMissingTemplate(strName);
+    const bool bCreateEmpty = CreateMissingTemplate(TemplatePlaces(), strName);
     const std::string strText = ReadTextFile(strName);
     // Reading creates a missing file empty; said only where that worked.
     if (bCreateEmpty && !IsMissingFile(strName))

@@ -126,3 +126,11 @@ std::string CurrentFolder()
     char szCwd[PATH_MAX];
     return getcwd(szCwd, sizeof szCwd) ? std::string(szCwd) : std::string(".");
 }
+
+bool CreateMissingTemplate(const ShippedTemplatePlaces& places, const std::string& strName)
+{
+    if (!IsMissingFile(strName))
+        return false;
+    const std::string strShipped = FindShippedTemplate(places, strName);
+    return strShipped.empty() || !CopyToNewFile(strShipped, strName);
+}

@@ -16,6 +16,10 @@ struct ShippedTemplatePlaces
 // folder, but only for a program that lies inside its build tree.
 std::string FindShippedTemplate(const ShippedTemplatePlaces& places, const std::string& strName);
 
+// A missing template comes from its shipped copy, so a report from a new folder has its proper look.
+// True when the name was missing and no copy could be made: reading then creates it empty.
+bool CreateMissingTemplate(const ShippedTemplatePlaces& places, const std::string& strName);
+
 // Whether nothing at all, not even a dangling link, has the name.
 bool IsMissingFile(const std::string& strName);
 

@@ -1,0 +1,43 @@
+// The log as the commands reach it: read whole, or one entry added through the save cycle, which
+// merges what another writer (a window open on the same log) saved meanwhile. The only file of the
+// commands that touches the data file.
+#pragma once
+
+#include "entries/EntryRow.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCommandLog
+{
+public:
+    explicit CCommandLog(std::string strFileName = "kvl.dat");
+    ~CCommandLog();
+
+    // Reads the data file as the window does when it opens (a missing one is created empty).
+    // False, with GetFailure() telling why, when it cannot be read.
+    bool Load();
+    // Newest (the window's top row) first.
+    const std::vector<EntryRow>& GetRows() const { return m_rows; }
+
+    // Puts the row at the top of the table as loaded and saves it; an entry another writer saved
+    // since the load is merged in, not overwritten. False, with GetFailure() telling why, when the
+    // file stays as it was.
+    bool AddTop(const EntryRow& row);
+
+    // One line, translated.
+    const std::string& GetFailure() const { return m_strFailure; }
+    // What the load or save had to tell besides: copies of the file kept, a backup that could not be.
+    std::vector<std::string> TakeNotes();
+
+private:
+    void NoteWhy(const std::string& strFormat, int nError);
+
+    std::string m_strFileName;
+    std::vector<EntryRow> m_rows;
+    std::string m_strFailure;
+    std::vector<std::string> m_notes;
+    struct SImpl;
+    std::unique_ptr<SImpl> m_pImpl;
+};
