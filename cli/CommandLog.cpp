@@ -3,16 +3,27 @@
 
 #include "app/FileRefusalText.h"
 #include "cli/CommandTexts.h"
+#include "storage/DataFileLock.h"
 #include "storage/EntryFile.h"
 
 #include <cerrno>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+namespace
+{
+// Longer than any save takes; a command that waited this long goes on as another writer would.
+const auto kTurnWait = std::chrono::seconds(10);
+const auto kTurnPoll = std::chrono::milliseconds(5);
+}  // namespace
 
 struct CCommandLog::SImpl
 {
     explicit SImpl(const std::string& strFileName) : file(strFileName) {}
     CEntryFile file;
+    CDataFileLock turn;
 };
 
 CCommandLog::CCommandLog(std::string strFileName)
@@ -30,6 +41,18 @@ void CCommandLog::NoteWhy(const std::string& strFormat, int nError)
         m_strFailure = strRefusal;
     else
         m_strFailure = Format(strFormat, m_strFileName, std::strerror(nError ? nError : EIO));
+}
+
+void CCommandLog::TakeTurn()
+{
+    // Beside the file the name reaches, under a name of its own: ".kvl.dat.commands.lock".
+    const std::string strDataPath = ResolveDataPath(m_strFileName);
+    if (strDataPath.empty())
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + kTurnWait;
+    while (m_pImpl->turn.Acquire(strDataPath + ".commands") == ELockResult::HeldElsewhere &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kTurnPoll);
 }
 
 bool CCommandLog::Load()

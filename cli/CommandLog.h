@@ -15,6 +15,12 @@ public:
     explicit CCommandLog(std::string strFileName = "kvl.dat");
     ~CCommandLog();
 
+    // Commands that change the log take turns: each holds this from before its load until its save is
+    // in place, so two at once cannot both write over the same file. The window's own lock, held for
+    // as long as it is open, is another and is not waited for: its saves merge what the commands wrote.
+    // Waits for another command; goes on without when no lock can be kept here.
+    void TakeTurn();
+
     // Reads the data file as the window does when it opens (a missing one is created empty).
     // False, with GetFailure() telling why, when it cannot be read.
     bool Load();

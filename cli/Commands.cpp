@@ -185,6 +185,7 @@ int RunAdd(const CommandArgs& args, const CommandContext& context)
                                       row.strOvertime, FormatDuration(ParseDuration(row.strOvertime))));
 
     CCommandLog log;
+    log.TakeTurn();
     if (!log.Load())
         return Refuse(context, log.GetFailure());
     TellNotes(context, log);
