@@ -4,33 +4,12 @@
 
 #include <ctime>
 #include <memory>
-#include <regex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-// The names that Syncthing, Nextcloud, ownCloud and Dropbox give a conflict copy of one file, made
-// from that file's plain name ("kvl.dat": stem "kvl", extension ".dat"):
-//   Syncthing   kvl.sync-conflict-20261213-101010-ABCDEFG.dat  (device id of any length, or none)
-//   Nextcloud,  kvl (conflicted copy 2026-12-13 101010).dat    (the time, or a user name before the
-//   ownCloud                                                    date, may be missing or there)
-//               kvl_conflict-20261213-101010.dat               (ownCloud's older clients)
-//   Dropbox     kvl (Anna's conflicted copy 2026-12-13).dat    (any name; the date may be missing;
-//                                                               a number " (1)" inside or after)
-// The stem and the extension match exactly, the tools' words without regard to case.
-class CConflictNamePattern
-{
-public:
-    explicit CConflictNamePattern(const std::string& strDataName);
-    bool Matches(const std::string& strName) const;
+#include "storage/ConflictNames.h"
 
-private:
-    std::string m_strStem;
-    std::string m_strExtension;
-    std::regex m_pattern;  // what lies between the stem and the extension
-};
-
-bool IsConflictCopyName(const std::string& strDataName, const std::string& strName);
 
 // One conflict copy as found: its bytes, or why it could not be read.
 struct ConflictCopy

@@ -47,6 +47,8 @@ bool StampOf(int nFd, FileStamp& stamp)
     return true;
 }
 
+}  // namespace
+
 // A read lease is refused while any process has the file open for writing. The lease is let go at
 // once; a break in between is told by SIGURG, which is ignored unless handled, instead of SIGIO,
 // which would end the process. Where no lease can be taken (another user's file, a network share)
@@ -62,8 +64,6 @@ bool IsHeldForWriting(int nFd)
     }
     return errno == EAGAIN;
 }
-
-}  // namespace
 
 bool AreStampsTrusted(int nFd)
 {

@@ -79,27 +79,6 @@ bool SetModeBits(int nFd, mode_t nWanted)
 }
 
 // A copy of pLike's file (a backup, a kept copy): see WriteNewFile in the header.
-bool SetCopyAttributes(int nFd, const ReplaceTarget& like)
-{
-    mode_t nWanted = like.nMode & 0777;
-    if (like.nOwner == geteuid())
-    {
-        // Only a group of this user's own is given, never an owner.
-        if (like.nGroup != getegid() && fchown(nFd, static_cast<uid_t>(-1), like.nGroup) != 0)
-        {
-            // stays in this user's group; its bits are cut below
-        }
-    }
-    else
-        nWanted &= 0666 & ~CurrentUmask();
-    struct stat st;
-    if (fstat(nFd, &st) != 0)
-        return false;
-    if (st.st_gid != like.nGroup)
-        nWanted = (nWanted & ~070) | (nWanted & 070 & ((like.nMode & 07) << 3));
-    return SetModeBits(nFd, nWanted);
-}
-
 // Names nobody can guess, so that names planted in the folder cannot stand in the way: the process
 // number (which tells whose file it is once the process has gone) and 64 random bits.
 std::string TempFileName(const std::string& strBaseName)
@@ -249,6 +228,28 @@ bool IsSameFolder(int nOne, int nOther)
            one.st_ino == other.st_ino;
 }
 }  // namespace
+
+bool SetCopyAttributes(int nFd, const ReplaceTarget& like)
+{
+    mode_t nWanted = like.nMode & 0777;
+    if (like.nOwner == geteuid())
+    {
+        // Only a group of this user's own is given, never an owner.
+        if (like.nGroup != getegid() && fchown(nFd, static_cast<uid_t>(-1), like.nGroup) != 0)
+        {
+            // stays in this user's group; its bits are cut below
+        }
+    }
+    else
+        nWanted &= 0666 & ~CurrentUmask();
+    struct stat st;
+    if (fstat(nFd, &st) != 0)
+        return false;
+    if (st.st_gid != like.nGroup)
+        nWanted = (nWanted & ~070) | (nWanted & 070 & ((like.nMode & 07) << 3));
+    return SetModeBits(nFd, nWanted);
+}
+
 
 bool ResolveReplaceTarget(const std::string& strName, ReplaceTarget& target)
 {

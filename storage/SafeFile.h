@@ -75,6 +75,9 @@ bool ReadWholeFile(int nFd, std::string& strBytes);
 // The stamp of the file a name reaches (through the links that may be followed).
 EReadResult StatFile(const std::string& strName, FileStamp& stamp);
 
+// Gives a new file the bits (and, for this user's file, the group) of a copy of like, as below.
+bool SetCopyAttributes(int nFd, const ReplaceTarget& like);
+
 // Writes a new file of that name, never over an existing one nor through a link (errno EEXIST then),
 // as a copy of pLike if given (bits as below); synced. On any failure no file of that name is left
 // and the result is false.

@@ -1,6 +1,7 @@
 // Merges for a save: nothing taken away, the mass deletion rule, and a chain of merges told as one.
 #include "storage/SaveMerge.h"
 
+#include <algorithm>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -17,7 +18,8 @@ std::string RowKey(const EntryRow& row)
     return strKey;
 }
 
-// The rows of one table that the other does not hold, copies counted, top first.
+}  // namespace
+
 std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::vector<EntryRow>& other)
 {
     std::unordered_map<std::string, long> counts;
@@ -34,7 +36,36 @@ std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::ve
     }
     return missing;
 }
-}  // namespace
+
+size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
+                            const std::vector<EntryRow>& theirs)
+{
+    std::vector<EntryRow> oursAdded = RowsNotIn(RowsNotIn(ours, base), theirs);
+    std::vector<EntryRow> theirsAdded = RowsNotIn(RowsNotIn(theirs, base), ours);
+    size_t nBoth = 0;
+    auto related = [](const EntryRow& one, const EntryRow& other) {
+        return one.strDescription == other.strDescription || one.strDate == other.strDate;
+    };
+    auto take = [&](std::vector<EntryRow>& added, const EntryRow& row) {
+        const auto it = std::find_if(added.begin(), added.end(), [&](const EntryRow& a) { return related(a, row); });
+        if (it == added.end())
+            return false;
+        added.erase(it);
+        return true;
+    };
+    for (const EntryRow& row : RowsNotIn(RowsNotIn(base, ours), RowsNotIn(base, RowsNotIn(base, theirs))))
+    {
+        std::vector<EntryRow> oursLeft = oursAdded;
+        std::vector<EntryRow> theirsLeft = theirsAdded;
+        if (take(oursLeft, row) && take(theirsLeft, row))
+        {
+            oursAdded = std::move(oursLeft);
+            theirsAdded = std::move(theirsLeft);
+            ++nBoth;
+        }
+    }
+    return nBoth;
+}
 
 EntryMergeResult MergeTakingNothingAway(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                                         const std::vector<EntryRow>& theirs)

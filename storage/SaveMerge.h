@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string>
 #include <vector>
 
 #include "storage/EntryMerge.h"
@@ -16,6 +15,14 @@ EntryMergeResult MergeTakingNothingAway(const std::vector<EntryRow>& base, const
 // The records of a file still being written that are surely whole: those before its last empty line
 // (the last one may still lack its lines, which would carry the ones before).
 std::string CompleteRecordsOf(const std::string& strBytes);
+
+// The rows of one table that the other does not hold, copies counted, top first.
+std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::vector<EntryRow>& other);
+
+// Entries of base that both sides changed, each in its own way: both removed the entry and each added
+// one in its place, of the same description or date, that the other side lacks. The merge keeps both.
+size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
+                            const std::vector<EntryRow>& theirs);
 
 // A deletion there that the user is asked about first: more than a handful of entries, or most of the
 // log.

@@ -68,7 +68,7 @@ TEST(ConflictCopyNameTest, EachToolsNamesAndTheLookAlikes)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.pszData) + " / " + c.pszName);
-        EXPECT_EQ(IsConflictCopyName(c.pszData, c.pszName), c.bCopy);
+        EXPECT_EQ(CConflictNamePattern(c.pszData).Matches(c.pszName), c.bCopy);
     }
 }
 

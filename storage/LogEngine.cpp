@@ -1,0 +1,312 @@
+// CLogEngine: loading, and the bookkeeping around the save cycle (its own saves, copies, backup,
+// files left behind by a run that ended half-way through a save).
+#include "storage/LogEngine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <unistd.h>
+
+#include "storage/ConflictNames.h"
+#include "storage/EntryFormat.h"
+#include "storage/EntryParser.h"
+#include "storage/LogTiming.h"
+#include "storage/LossyLoad.h"
+#include "storage/SaveMerge.h"
+
+namespace
+{
+// This engine's own saves that it knows again as conflict copies.
+const size_t OWN_SAVES_KEPT = 16;
+
+// ".<name>.<pid>-<hex>.tmp", as the safe replacement names its files: the process number tells
+// whose file it is once that process has gone.
+bool ParseTempName(const std::string& strEntry, const std::string& strData, long& nPid)
+{
+    const std::string strPrefix = "." + strData + ".";
+    const std::string strSuffix = ".tmp";
+    if (strEntry.size() <= strPrefix.size() + strSuffix.size() || strEntry.compare(0, strPrefix.size(), strPrefix) != 0 ||
+        strEntry.compare(strEntry.size() - strSuffix.size(), strSuffix.size(), strSuffix) != 0)
+        return false;
+    const std::string strId = strEntry.substr(strPrefix.size(), strEntry.size() - strPrefix.size() - strSuffix.size());
+    const size_t nDash = strId.find('-');
+    if (nDash == 0 || nDash == std::string::npos || nDash >= 10 ||
+        strId.find_first_not_of("0123456789") != nDash ||
+        strId.find_first_not_of("0123456789abcdef", nDash + 1) != std::string::npos || nDash + 1 == strId.size())
+        return false;
+    nPid = std::strtol(strId.substr(0, nDash).c_str(), nullptr, 10);
+    return true;
+}
+}  // namespace
+
+CLogEngine::CLogEngine(ILogDisk& disk, std::string strDataName)
+    : m_disk(disk), m_strDataName(std::move(strDataName)),
+      m_pCopyNames(std::make_unique<CConflictNamePattern>(m_strDataName))
+{
+}
+
+CLogEngine::~CLogEngine() = default;
+
+LogLoad CLogEngine::Load()
+{
+    LogLoad load;
+    SObserved data = Observe(m_strDataName, false);
+    if (data.eResult == EDiskResult::Missing)
+    {
+        // A missing log is created empty, so that the user finds it where the window said.
+        const EDiskResult eCreate = m_disk.WriteNew(m_strDataName, std::string());
+        if (eCreate != EDiskResult::Ok && eCreate != EDiskResult::Exists)
+        {
+            load.eResult = eCreate;
+            return load;
+        }
+        data = Observe(m_strDataName, false);
+    }
+    if (!data.Exists())
+    {
+        load.eResult = data.eResult;
+        load.nErrno = data.nErrno;
+        return load;
+    }
+    // A file still being written is loaded without its last record, which the next cycle brings.
+    const std::string strWhole = data.Whole();
+    load.rows = ParseEntryTable(strWhole);
+    m_bUnreadPending = IsLossyLoad(strWhole, FormatEntryTable(load.rows));
+    m_bKnown = true;
+    m_strKnown = strWhole;
+    m_knownId = data.id;
+    m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
+    m_bKnownCoarse = data.bCoarse;
+    m_strShared = strWhole;
+    m_nSharedModifiedNs = data.id.nModifiedNs;
+    if (!data.bSettled)
+        load.nRunAgainAtNs = data.nSettledAtNs;
+
+    // A run that ended between its write and its exchange, or before the file that came out was
+    // looked at, left files under our temporary names: what they hold that the log lacks comes in.
+    for (const std::string& strName : m_disk.List(std::string()))
+    {
+        if (!IsLeftBehindTemp(strName))
+            continue;
+        const SObserved left = Observe(strName, false);
+        if (!left.Exists())
+            continue;
+        EntryMergeResult merge = MergeTakingNothingAway(ParseEntryTable(strWhole), load.rows, ParseEntryTable(left.Whole()));
+        load.nRecovered += merge.cameIn.size();
+        load.rows = std::move(merge.rows);
+        m_leftBehind.emplace_back(strName, left.id);
+    }
+    load.bNeedsSave = load.nRecovered > 0;
+    if (!load.bNeedsSave)
+        RemoveLeftBehind();
+    return load;
+}
+
+bool CLogEngine::LooksChanged()
+{
+    if (!m_carried.empty() || !FindCopyNames().empty())
+        return true;
+    DiskFileId id;
+    if (!m_bKnown || m_disk.Stat(m_strDataName, id) != EDiskResult::Ok || id != m_knownId)
+        return true;
+    // The file still as this engine left it, and now old enough that its stamp shows every change:
+    // from here on a look at the stamp is enough.
+    const long long nNow = m_disk.NowNs();
+    if (m_nKnownStampNs < SettledAt(m_knownId, m_bKnownCoarse) && nNow >= SettledAt(m_knownId, m_bKnownCoarse))
+        m_nKnownStampNs = nNow;
+    return false;
+}
+
+long long CLogEngine::SettledAt(const DiskFileId& id, bool bCoarse)
+{
+    // A modification time ahead of the clock comes from another machine's clock; the change time
+    // is always this machine's.
+    const long long nNow = m_disk.NowNs();
+    long long nLatest = id.nChangedNs;
+    if (id.nModifiedNs <= nNow)
+        nLatest = std::max(nLatest, id.nModifiedNs);
+    return nLatest + (bCoarse ? LOG_COARSE_STAMP_TICK_NS : std::max(LOG_SETTLE_NS, LOG_STAMP_TICK_NS));
+}
+
+std::string CLogEngine::NewTempName()
+{
+    // Unguessable enough that a planted name is unlikely; a name that exists is simply skipped.
+    ++m_nTempCounter;
+    const unsigned long long nTag =
+        (static_cast<unsigned long long>(m_disk.NowNs()) * 0x9E3779B97F4A7C15ULL) ^ (m_nTempCounter * 0xBF58476D1CE4E5B9ULL);
+    char szTag[17];
+    std::snprintf(szTag, sizeof szTag, "%016llx", nTag);
+    return "." + m_strDataName + "." + std::to_string(getpid()) + "-" + szTag + ".tmp";
+}
+
+bool CLogEngine::IsLeftBehindTemp(const std::string& strName) const
+{
+    long nPid = 0;
+    if (!ParseTempName(strName, m_strDataName, nPid))
+        return false;
+    // Our own process has none at load; another process's only once that process is gone.
+    return nPid == static_cast<long>(getpid()) || (kill(static_cast<pid_t>(nPid), 0) != 0 && errno == ESRCH);
+}
+
+void CLogEngine::RemoveLeftBehind()
+{
+    for (const auto& left : m_leftBehind)
+    {
+        DiskFileId id;
+        if (m_disk.Stat(left.first, id) == EDiskResult::Ok && id == left.second)
+            m_disk.Remove(left.first);
+    }
+    m_leftBehind.clear();
+}
+
+std::vector<std::string> CLogEngine::FindCopyNames()
+{
+    std::vector<std::string> names;
+    for (std::string& strName : m_disk.List(std::string()))
+        if (m_pCopyNames->Matches(strName))
+            names.push_back(std::move(strName));
+    // Oldest name first where the tools put the time into it, so the newest copy's entries end on top.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool CLogEngine::IsOwnSave(const DiskFileId& id, const std::string& strBytes) const
+{
+    const size_t nHash = std::hash<std::string>()(strBytes);
+    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(), [&](const SOwnSave& own) {
+        return (own.id.IsSameFile(id) && own.id.nInode != 0) || (own.nHash == nHash && own.nSize == strBytes.size());
+    });
+}
+
+void CLogEngine::RememberOwnSave(const DiskFileId& id, const std::string& strBytes)
+{
+    m_ownSaves.push_back({id, std::hash<std::string>()(strBytes), strBytes.size()});
+    while (m_ownSaves.size() > OWN_SAVES_KEPT)
+        m_ownSaves.pop_front();
+}
+
+std::string CLogEngine::CopyStem(const char* pszKind)
+{
+    const std::time_t nNow = static_cast<std::time_t>(m_disk.NowNs() / 1000000000LL);
+    std::tm local = {};
+    char szStamp[32] = "";
+    if (localtime_r(&nNow, &local))
+        std::strftime(szStamp, sizeof szStamp, "%Y%m%d-%H%M%S", &local);
+    return m_strDataName + "." + pszKind + "-" + szStamp;
+}
+
+std::string CLogEngine::KeepCopy(const std::string& strStem, const std::string& strBytes)
+{
+    for (int nTry = 1; nTry <= 100; ++nTry)
+    {
+        const std::string strName = nTry == 1 ? strStem : strStem + "-" + std::to_string(nTry);
+        const EDiskResult eResult = m_disk.WriteNew(strName, strBytes, m_strDataName);
+        if (eResult == EDiskResult::Ok)
+            return strName;
+        if (eResult != EDiskResult::Exists)
+            return std::string();
+    }
+    return std::string();
+}
+
+void CLogEngine::PruneMergeCopies()
+{
+    const std::string strPrefix = m_strDataName + ".before-merge-";
+    std::vector<std::string> copies;
+    for (std::string& strName : m_disk.List(std::string()))
+        if (strName.compare(0, strPrefix.size(), strPrefix) == 0)
+            copies.push_back(std::move(strName));
+    if (copies.size() <= LOG_MERGE_COPIES_KEPT)
+        return;
+    // The stamp in the name orders them; "-2" after a stamp is a later copy of the same second.
+    std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() && a.compare(0, std::min(a.size(), b.size()), b, 0, std::min(a.size(), b.size())) == 0
+                   ? a.size() < b.size()
+                   : a < b;
+    });
+    for (size_t i = 0; i + LOG_MERGE_COPIES_KEPT < copies.size(); ++i)
+        m_disk.Remove(copies[i]);
+}
+
+void CLogEngine::RetireFormer(const std::string& strName, LogOutcome& out)
+{
+    if (m_bBackupDone)
+    {
+        m_disk.Remove(strName);
+        return;
+    }
+    m_bBackupDone = true;
+    DiskFileId id;
+    const std::string strBackup = m_strDataName + ".bak";
+    // An empty former file is no backup worth keeping.
+    if (m_disk.Stat(strName, id) != EDiskResult::Ok || id.nSize == 0)
+    {
+        m_disk.Remove(strName);
+        return;
+    }
+    EDiskResult eResult = m_disk.Rename(strName, strBackup);
+    if (eResult == EDiskResult::Exists)
+    {
+        DiskFileId backup;
+        eResult = m_disk.Stat(strBackup, backup);
+        if (eResult == EDiskResult::Ok)
+            eResult = m_disk.Exchange(strName, strBackup);
+        if (eResult == EDiskResult::NotSupported && m_disk.Remove(strBackup) == EDiskResult::Ok)
+            eResult = m_disk.Rename(strName, strBackup);
+    }
+    if (eResult != EDiskResult::Ok && !m_bBackupNoted)
+    {
+        out.strBackupNotKept = strBackup;
+        m_bBackupNoted = true;
+    }
+    if (eResult != EDiskResult::Ok || m_disk.Stat(strName, id) == EDiskResult::Ok)
+        m_disk.Remove(strName);
+    m_disk.SyncFolder();
+}
+
+void CLogEngine::MoveCopyAside(const std::string& strName, const DiskFileId& id, LogCopyNote& note)
+{
+    note.strFolder = m_strDataName + ".conflicts";
+    DiskFileId now;
+    if (m_disk.Stat(strName, now) != EDiskResult::Ok || now != id)
+    {
+        note.eFate = ECopyFate::Waiting;  // changed or gone meanwhile: looked at again
+        return;
+    }
+    const EDiskResult eFolder = m_disk.MakeFolder(note.strFolder);
+    if (eFolder == EDiskResult::Refused)
+    {
+        note.eFate = ECopyFate::FolderRefused;
+        return;
+    }
+    if (eFolder != EDiskResult::Ok && eFolder != EDiskResult::Exists)
+    {
+        note.eFate = ECopyFate::FolderUnavailable;
+        note.nError = eFolder == EDiskResult::NoSpace ? ENOSPC : EIO;
+        return;
+    }
+    for (int nTry = 1; nTry <= 100; ++nTry)
+    {
+        const std::string strTo = note.strFolder + "/" + NumberedCopyName(strName, nTry);
+        const EDiskResult eMove = m_disk.Rename(strName, strTo);
+        if (eMove == EDiskResult::Exists)
+            continue;
+        if (eMove == EDiskResult::Ok)
+        {
+            note.eFate = ECopyFate::MovedAside;
+            note.strMovedTo = strTo;
+            m_disk.SyncFolder();
+        }
+        else
+        {
+            note.eFate = ECopyFate::NotMoved;
+            note.nError = eMove == EDiskResult::Refused ? EPERM : EIO;
+        }
+        return;
+    }
+    note.eFate = ECopyFate::NotMoved;
+    note.nError = EEXIST;
+}

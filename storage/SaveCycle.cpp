@@ -1,0 +1,573 @@
+// The save cycle, top to bottom.
+//
+// The one invariant every step keeps: no entry that anyone added and nobody deleted is ever lost.
+//
+//   observe  one read of the log: its bytes, its identity, whether it has stood still (a file still
+//            being written gives only its whole records; the rest is carried to the next run)
+//   merge    a pure function of base, ours and theirs. The base is the last version both sides are
+//            known to share; where that cannot be known, nothing is taken away (a deletion that comes
+//            back is better than an entry lost)
+//   commit   a new file, written and synced beside the log, exchanged with it in one step
+//            (RENAME_EXCHANGE): whatever stood at the name a moment before comes out under the new
+//            file's name, never destroyed
+//   check    the file that came out: if it is not the one observed, or it changed, its records come
+//            in and the cycle runs again
+//   durable  the folder synced; the file that came out goes (the first one becomes the backup), or
+//            stays watched while another program still writes it
+//
+// Where the file system has no exchange the old file is renamed aside and the new one linked in:
+// link() never replaces, so a file that another program put at the name in between stays there and
+// is merged at the next turn. For a moment the name is then empty; a crash in that moment leaves both
+// files under names that the next load takes in. Without links either, the new file is renamed in,
+// never over a name that exists.
+#include "storage/LogEngine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "storage/ConflictNames.h"
+#include "storage/EntryFormat.h"
+#include "storage/EntryMerge.h"
+#include "storage/EntryParser.h"
+#include "storage/LogTiming.h"
+#include "storage/LossyLoad.h"
+#include "storage/SaveMerge.h"
+
+// The table of one cycle: the caller's rows until a merge changes them, then the chain of merges.
+class CLogEngine::CTable
+{
+public:
+    CTable(size_t nRows, const RowAt& rowAt) : m_nRows(nRows), m_rowAt(rowAt) {}
+
+    const std::vector<EntryRow>& Rows()
+    {
+        if (!m_pChain)
+        {
+            std::vector<EntryRow> rows;
+            rows.reserve(m_nRows);
+            for (size_t i = 0; i < m_nRows; ++i)
+                rows.push_back(m_rowAt(i));
+            m_pChain = std::make_unique<CMergeChain>(std::move(rows));
+        }
+        return m_pChain->GetRows();
+    }
+    void Apply(EntryMergeResult merge)
+    {
+        Rows();
+        m_pChain->Apply(std::move(merge));
+    }
+    std::string Text() const
+    {
+        return m_pChain ? FormatEntryTable(m_pChain->GetRows()) : FormatEntryText(m_nRows, m_rowAt);
+    }
+    // What the merges did to the caller's table, into the outcome.
+    void Tell(LogOutcome& out) const
+    {
+        if (!m_pChain)
+            return;
+        EntryMergeResult result = m_pChain->Result();
+        if (result.cameIn.empty() && result.wentOut.empty())
+            return;
+        out.bTableChanged = true;
+        out.rows = std::move(result.rows);
+        out.oursToRows = std::move(result.oursToMerged);
+    }
+
+private:
+    size_t m_nRows;
+    const RowAt& m_rowAt;
+    std::unique_ptr<CMergeChain> m_pChain;
+};
+
+// What of an observed file may be merged now: a file still being written ends in a record that may
+// be unfinished.
+std::string CLogEngine::SObserved::Whole() const
+{
+    return bSettled ? strBytes : CompleteRecordsOf(strBytes);
+}
+
+struct CLogEngine::SCommit
+{
+    EDiskResult eResult = EDiskResult::Ok;
+    int nErrno = 0;
+    bool bOvertaken = false;     // a newcomer took the name first: observe again
+    std::string strCameOut;      // the name the former file now has, if any
+};
+
+struct CLogEngine::SCopy
+{
+    std::string strName;
+    DiskFileId id;
+    LogCopyNote note;
+    bool bMoves = false;         // taken in whole: goes aside once the table is saved
+};
+
+namespace
+{
+long long Later(long long nOne, long long nOther)
+{
+    if (nOne == 0)
+        return nOther;
+    if (nOther == 0)
+        return nOne;
+    return std::min(nOne, nOther);
+}
+
+// What one merge with theirs does to the table, told in the outcome. bWhole: theirs is a whole,
+// settled version that grew from strBase; otherwise what it lacks is not taken as deleted.
+void MergeTheirs(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
+                 const std::vector<EntryRow>& theirs, bool bWhole, EntryMergeResult& merge, LogOutcome& out)
+{
+    if (!bWhole)
+    {
+        merge = MergeTakingNothingAway(base, ours, theirs);
+        return;
+    }
+    merge = MergeEntryTables(base, ours, theirs);
+    out.nChangedBothWays += CountChangedBothWays(base, ours, theirs);
+    // Deletions in large numbers wait for the user: the table is saved with them still in it first.
+    if (IsMassDeletion(merge.wentOut.size(), base.size()))
+    {
+        out.deletionsToAsk.insert(out.deletionsToAsk.end(), merge.wentOut.begin(), merge.wentOut.end());
+        out.nDeletionBaseRows = std::max(out.nDeletionBaseRows, base.size());
+        merge = MergeTakingNothingAway(base, ours, theirs);
+    }
+}
+}  // namespace
+
+LogOutcome CLogEngine::Cycle(const std::vector<EntryRow>& rows)
+{
+    return Cycle(rows.size(), [&rows](size_t i) -> const EntryRow& { return rows[i]; });
+}
+
+LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
+{
+    LogOutcome out;
+    CTable table(nRows, rowAt);
+    // Whether the caller holds a change of its own: only then is a file in the writing replaced.
+    const std::string strOurs = table.Text();
+    const bool bOursChanged = !m_bKnown || strOurs != m_strKnown;
+    std::vector<SCopy> copies;
+    TakeInCarried(table, out);
+    TakeInCopies(table, copies, out);
+    for (int nCommit = 0;; ++nCommit)
+    {
+        if (nCommit == LOG_MAX_COMMITS_PER_CYCLE)
+        {
+            out.nRunAgainAtNs = m_disk.NowNs();
+            break;
+        }
+        // Observe.
+        const SObserved data = Observe(m_strDataName, true);
+        if (!data.Exists() && data.eResult != EDiskResult::Missing)
+        {
+            out.bSaved = false;
+            out.eFailure = data.eResult;
+            out.nErrno = data.nErrno;
+            out.strFailedName = m_strDataName;
+            break;
+        }
+        // A file in the writing is left to its writer while there is nothing of ours to save.
+        if (data.Exists() && !data.bSettled && !bOursChanged && !(m_bKnown && data.strBytes == m_strKnown))
+        {
+            out.bWriterBusy = true;
+            out.nRunAgainAtNs = Later(out.nRunAgainAtNs, data.nSettledAtNs);
+            break;
+        }
+        // Merge.
+        MergeLog(data, table, out);
+        std::string strText = table.Text();
+        if (data.Exists() && strText == data.strBytes)
+        {
+            m_bKnown = true;
+            m_strKnown = std::move(strText);
+            m_knownId = data.id;
+            m_nKnownStampNs = m_disk.NowNs();
+            m_bKnownCoarse = data.bCoarse;
+            break;
+        }
+        // Commit.
+        SCommit commit = Commit(strText, data, out);
+        if (commit.bOvertaken && commit.strCameOut.empty())
+            continue;
+        if (commit.eResult != EDiskResult::Ok)
+        {
+            out.bSaved = false;
+            out.eFailure = commit.eResult;
+            out.nErrno = commit.nErrno;
+            out.strFailedName = m_strDataName;
+            break;
+        }
+        // Check.
+        const bool bCameIn = Check(commit, data, table, out);
+        // Durable.
+        MakeDurable(commit, out);
+        if (!bCameIn && !commit.bOvertaken)
+            break;
+    }
+    SettleCopies(copies, out.bSaved, out);
+    // The deletions asked about are still in the file; a copy of it keeps them once the user agrees.
+    if (!out.deletionsToAsk.empty() && out.bSaved)
+    {
+        out.strMergeCopy = KeepCopy(CopyStem("before-merge"), m_strKnown);
+        PruneMergeCopies();
+    }
+    table.Tell(out);
+    if (out.bWriterBusy && out.nRunAgainAtNs == 0)
+        out.nRunAgainAtNs = m_disk.NowNs() + LOG_SETTLE_NS;
+    return out;
+}
+
+// One read, or none where the stamp proves the file is as this engine left it.
+CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayUseKnown)
+{
+    SObserved seen;
+    const long long nNow = m_disk.NowNs();
+    if (bMayUseKnown && m_bKnown && m_nKnownStampNs >= SettledAt(m_knownId, m_bKnownCoarse))
+    {
+        DiskFileId id;
+        if (m_disk.Stat(strName, id) == EDiskResult::Ok && id == m_knownId)
+        {
+            seen.eResult = EDiskResult::Ok;
+            seen.strBytes = m_strKnown;
+            seen.id = id;
+            seen.bSettled = true;
+            seen.bCoarse = m_bKnownCoarse;
+            return seen;
+        }
+    }
+    DiskRead read = m_disk.Read(strName, LOG_MAX_FILE_BYTES);
+    seen.eResult = read.eResult;
+    seen.nErrno = read.nErrno;
+    seen.id = read.after;
+    seen.bCoarse = read.bStampsCoarse;
+    if (read.eResult != EDiskResult::Ok)
+        return seen;
+    seen.strBytes = std::move(read.strBytes);
+    seen.nSettledAtNs = SettledAt(read.after, read.bStampsCoarse);
+    seen.bSettled = read.before == read.after && !read.bWriterHoldsOpen && nNow >= seen.nSettledAtNs;
+    if (!seen.bSettled && seen.nSettledAtNs <= nNow)
+        seen.nSettledAtNs = nNow + LOG_SETTLE_NS;
+    return seen;
+}
+
+// Files that came out of earlier commits while another program still wrote them.
+void CLogEngine::TakeInCarried(CTable& table, LogOutcome& out)
+{
+    for (SCarried& carried : m_carried)
+    {
+        if (carried.bDone)
+            continue;
+        const SObserved seen = Observe(carried.strName, false);
+        if (!seen.Exists())
+        {
+            carried.bDone = true;
+            continue;
+        }
+        // No longer the log: what it lacks was not deleted from the log.
+        const std::string strWhole = seen.Whole();
+        if (strWhole != carried.strMerged)
+        {
+            EntryMergeResult merge = MergeTakingNothingAway(ParseEntryTable(carried.strMerged), table.Rows(),
+                                                            ParseEntryTable(strWhole));
+            out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
+            table.Apply(std::move(merge));
+            carried.strMerged = strWhole;
+        }
+        carried.id = seen.id;
+        if (seen.bSettled)
+            carried.bDone = true;
+        else
+        {
+            out.bWriterBusy = true;
+            out.nRunAgainAtNs = Later(out.nRunAgainAtNs, seen.nSettledAtNs);
+        }
+    }
+}
+
+// The conflict copies beside the log pass the same observe step; a copy that is this engine's own
+// save, turned aside by a sync tool, brings nothing, but tells that the log no longer grew from it.
+void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutcome& out)
+{
+    for (const std::string& strName : FindCopyNames())
+    {
+        SCopy copy;
+        copy.strName = strName;
+        copy.note.strName = strName;
+        DiskFileId id;
+        if (m_disk.Stat(strName, id) != EDiskResult::Ok)
+            continue;
+        const auto itLeft = std::find(m_copiesLeft.begin(), m_copiesLeft.end(), std::make_pair(strName, id));
+        if (itLeft != m_copiesLeft.end())
+            continue;
+        const SObserved seen = Observe(strName, false);
+        if (seen.eResult == EDiskResult::Missing)
+            continue;
+        copy.id = seen.id;
+        if (!seen.Exists())
+        {
+            copy.note.eFate = ECopyFate::Unreadable;
+            copy.note.nError = seen.eResult == EDiskResult::TooLarge ? EFBIG : (seen.nErrno ? seen.nErrno : EIO);
+            m_copiesLeft.emplace_back(strName, seen.id);
+            out.copies.push_back(copy.note);
+            continue;
+        }
+        if (!seen.bSettled)
+        {
+            out.nRunAgainAtNs = Later(out.nRunAgainAtNs, seen.nSettledAtNs);
+            continue;
+        }
+        if (IsOwnSave(seen.id, seen.strBytes))
+        {
+            copy.note.bOwnSave = true;
+            m_bForked = true;
+        }
+        else
+        {
+            const std::vector<EntryRow> theirs = ParseEntryTable(seen.strBytes);
+            if (IsLossyLoad(seen.strBytes, FormatEntryTable(theirs)))
+                copy.note.eFate = ECopyFate::Lossy;
+            // A copy made after the shared version grew from it; an older one cannot be judged.
+            const bool bFromShared = seen.id.nModifiedNs >= m_nSharedModifiedNs;
+            EntryMergeResult merge;
+            MergeTheirs(ParseEntryTable(m_strShared), table.Rows(), theirs, bFromShared, merge, out);
+            copy.note.nCameIn = merge.cameIn.size();
+            out.nCopyCameIn += merge.cameIn.size();
+            out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
+            table.Apply(std::move(merge));
+        }
+        copy.bMoves = copy.note.eFate != ECopyFate::Lossy;
+        copies.push_back(std::move(copy));
+    }
+}
+
+// The log as observed, merged into the table over the version both sides share.
+void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
+{
+    if (!data.Exists())
+        return;  // removed, not emptied: nobody's entries to take over
+    if (m_bKnown && data.strBytes == m_strKnown)
+        return;  // as this engine left it
+    const std::string strTheirs = data.Whole();
+    if (m_bKnown && strTheirs == m_strKnown)
+    {
+        out.bWriterBusy = out.bWriterBusy || !data.bSettled;
+        return;
+    }
+    // The file grew from this engine's last save, unless a sync tool turned that save aside.
+    const std::string& strBase = !m_bKnown ? std::string() : m_bForked ? m_strShared : m_strKnown;
+    const std::vector<EntryRow> theirs = ParseEntryTable(strTheirs);
+    // What the file holds beyond its entries is kept as a copy before it is replaced.
+    if (data.bSettled)
+        m_bUnreadPending = m_bUnreadPending || IsLossyLoad(strTheirs, FormatEntryTable(theirs));
+    if (!data.bSettled)
+    {
+        out.bWriterBusy = true;
+        out.nRunAgainAtNs = Later(out.nRunAgainAtNs, data.nSettledAtNs);
+    }
+    EntryMergeResult merge;
+    MergeTheirs(ParseEntryTable(strBase), table.Rows(), theirs, data.bSettled, merge, out);
+    out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
+    out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
+    table.Apply(std::move(merge));
+    // Another writer's file, now known to both sides.
+    m_strShared = strTheirs;
+    m_nSharedModifiedNs = data.id.nModifiedNs;
+    m_bForked = false;
+    m_bKnown = true;
+    m_strKnown = strTheirs;
+    m_knownId = data.id;
+    m_nKnownStampNs = 0;
+}
+
+// A new file beside the log, exchanged with it; nothing that stood at the name is destroyed.
+CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserved& data, LogOutcome& out)
+{
+    SCommit commit;
+    auto fail = [&commit](EDiskResult eResult) {
+        commit.eResult = eResult == EDiskResult::Ok ? EDiskResult::Failed : eResult;
+        return commit;
+    };
+    // What the loader passed over exists only in the file: the file is kept before it is replaced.
+    if (m_bUnreadPending && data.Exists() && !data.strBytes.empty())
+    {
+        out.strKeptCopy = KeepCopy(CopyStem("unread"), data.strBytes);
+        if (out.strKeptCopy.empty())
+            return fail(EDiskResult::Failed);
+    }
+    m_bUnreadPending = false;
+
+    std::string strTemp;
+    EDiskResult eWrite = EDiskResult::Exists;
+    for (int nTry = 0; nTry < 100 && eWrite == EDiskResult::Exists; ++nTry)
+    {
+        strTemp = NewTempName();
+        eWrite = m_disk.WriteNew(strTemp, strText, data.Exists() ? m_strDataName : std::string());
+    }
+    if (eWrite != EDiskResult::Ok)
+    {
+        // A folder that takes no new file, or a file that must stay another user's: the only way
+        // left is to write it in place, which is not atomic.
+        if (!data.Exists() || eWrite == EDiskResult::NoSpace)
+            return fail(eWrite);
+        const EDiskResult eInPlace = m_disk.WriteInPlace(m_strDataName, strText);
+        if (eInPlace != EDiskResult::Ok)
+            return fail(eInPlace);
+        out.bWroteInPlace = true;
+    }
+    else if (!data.Exists())
+    {
+        const EDiskResult eRename = m_disk.Rename(strTemp, m_strDataName);
+        if (eRename != EDiskResult::Ok)
+        {
+            m_disk.Remove(strTemp);
+            if (eRename != EDiskResult::Exists)
+                return fail(eRename);
+            commit.bOvertaken = true;
+            return commit;
+        }
+    }
+    else
+    {
+        EDiskResult eSwap = m_disk.Exchange(strTemp, m_strDataName);
+        if (eSwap == EDiskResult::Ok)
+            commit.strCameOut = strTemp;
+        else if (eSwap == EDiskResult::NotSupported)
+        {
+            // The old file aside, the new one linked in: link() never replaces a newcomer.
+            const std::string strAside = NewTempName();
+            const EDiskResult eAside = m_disk.Rename(m_strDataName, strAside);
+            if (eAside == EDiskResult::Ok)
+                commit.strCameOut = strAside;
+            else if (eAside != EDiskResult::Missing)
+            {
+                m_disk.Remove(strTemp);
+                return fail(eAside);
+            }
+            EDiskResult eIn = m_disk.Link(strTemp, m_strDataName);
+            if (eIn == EDiskResult::Ok)
+                m_disk.Remove(strTemp);
+            else if (eIn == EDiskResult::NotSupported)
+                eIn = m_disk.Rename(strTemp, m_strDataName);
+            if (eIn == EDiskResult::Exists)
+                commit.bOvertaken = true;
+            else if (eIn != EDiskResult::Ok)
+            {
+                // The old file goes back where it was, unless someone took the name meanwhile.
+                if (!commit.strCameOut.empty() && m_disk.Rename(commit.strCameOut, m_strDataName) == EDiskResult::Ok)
+                    commit.strCameOut.clear();
+                m_disk.Remove(strTemp);
+                return fail(eIn);
+            }
+            if (commit.bOvertaken)
+                m_disk.Remove(strTemp);
+        }
+        else if (eSwap == EDiskResult::Refused)
+        {
+            // Another user's file stays theirs: it is written over in place.
+            m_disk.Remove(strTemp);
+            const EDiskResult eInPlace = m_disk.WriteInPlace(m_strDataName, strText);
+            if (eInPlace != EDiskResult::Ok)
+                return fail(eInPlace);
+            out.bWroteInPlace = true;
+        }
+        else
+        {
+            m_disk.Remove(strTemp);
+            if (eSwap != EDiskResult::Missing)
+                return fail(eSwap);
+            commit.bOvertaken = true;  // the log went away meanwhile: observe again
+            return commit;
+        }
+    }
+    if (commit.bOvertaken)
+        return commit;
+    DiskFileId id;
+    if (m_disk.Stat(m_strDataName, id) != EDiskResult::Ok)
+        id = DiskFileId();
+    m_bKnown = true;
+    m_strKnown = strText;
+    m_knownId = id;
+    m_nKnownStampNs = m_disk.NowNs();
+    m_bKnownCoarse = data.bCoarse;
+    RememberOwnSave(id, strText);
+    return commit;
+}
+
+// The file that came out should be the one observed, as observed; whatever else it holds comes in.
+bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, LogOutcome& out)
+{
+    if (commit.strCameOut.empty())
+        return false;
+    DiskFileId id;
+    if (m_disk.Stat(commit.strCameOut, id) != EDiskResult::Ok)
+        return false;
+    // The exchange itself changes the file's change time, nothing else.
+    const bool bAsObserved = data.bSettled && id.IsSameFile(data.id) && id.nSize == data.id.nSize &&
+                             id.nModifiedNs == data.id.nModifiedNs && !data.bCoarse;
+    if (bAsObserved)
+        return false;
+    const SObserved cameOut = Observe(commit.strCameOut, false);
+    if (!cameOut.Exists())
+        return false;
+    const std::string strBase = data.Whole();
+    const std::string strTheirs = cameOut.Whole();
+    bool bCameIn = false;
+    if (strTheirs != strBase)
+    {
+        EntryMergeResult merge;
+        MergeTheirs(ParseEntryTable(strBase), table.Rows(), ParseEntryTable(strTheirs),
+                    cameOut.bSettled && data.bSettled, merge, out);
+        bCameIn = !merge.cameIn.empty() || !merge.wentOut.empty();
+        out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
+        out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
+        table.Apply(std::move(merge));
+        m_strShared = strTheirs;
+        m_nSharedModifiedNs = cameOut.id.nModifiedNs;
+        m_bForked = false;
+    }
+    if (!cameOut.bSettled)
+    {
+        // Its writer may go on: it is looked at again until it stands still.
+        m_carried.push_back({commit.strCameOut, strTheirs, cameOut.id, false});
+        commit.strCameOut.clear();
+        out.bWriterBusy = true;
+        out.nRunAgainAtNs = Later(out.nRunAgainAtNs, cameOut.nSettledAtNs);
+    }
+    return bCameIn;
+}
+
+// The folder synced; then the file that came out goes, the first one of this engine's life into
+// the backup.
+void CLogEngine::MakeDurable(SCommit& commit, LogOutcome& out)
+{
+    m_disk.SyncFolder();
+    if (!commit.strCameOut.empty())
+        RetireFormer(commit.strCameOut, out);
+    commit.strCameOut.clear();
+}
+
+// Copies whose entries the saved table holds go into the folder for copies.
+void CLogEngine::SettleCopies(std::vector<SCopy>& copies, bool bSaved, LogOutcome& out)
+{
+    if (bSaved)
+    {
+        for (SCarried& carried : m_carried)
+            if (carried.bDone)
+                RetireFormer(carried.strName, out);
+        m_carried.erase(std::remove_if(m_carried.begin(), m_carried.end(), [](const SCarried& c) { return c.bDone; }),
+                        m_carried.end());
+        RemoveLeftBehind();
+    }
+    for (SCopy& copy : copies)
+    {
+        if (copy.bMoves && bSaved)
+            MoveCopyAside(copy.strName, copy.id, copy.note);
+        else if (copy.bMoves)
+            copy.note.eFate = ECopyFate::Waiting;
+        if (copy.note.eFate != ECopyFate::MovedAside && copy.note.eFate != ECopyFate::Waiting)
+            m_copiesLeft.emplace_back(copy.strName, copy.id);
+        out.copies.push_back(std::move(copy.note));
+    }
+}
