@@ -2,6 +2,7 @@
 #include "storage/FolderDisk.h"
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -360,4 +361,15 @@ EDiskResult CFolderDisk::MakeFolder(const std::string& strName)
 long long CFolderDisk::NowNs()
 {
     return ::NowNs();
+}
+
+long CFolderDisk::ProcessId()
+{
+    return static_cast<long>(getpid());
+}
+
+bool CFolderDisk::IsProcessAlive(long nPid)
+{
+    // EPERM: another user's process, alive.
+    return kill(static_cast<pid_t>(nPid), 0) == 0 || errno != ESRCH;
 }

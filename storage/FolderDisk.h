@@ -35,6 +35,8 @@ public:
     std::vector<std::string> List(const std::string& strSubfolder) override;
     EDiskResult MakeFolder(const std::string& strName) override;
     long long NowNs() override;
+    long ProcessId() override;
+    bool IsProcessAlive(long nPid) override;
 
 private:
     // The folder a name lives in (the log's, or one subfolder opened without following a link) and

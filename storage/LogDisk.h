@@ -89,4 +89,9 @@ public:
 
     // The wall clock, in nanoseconds, on the same scale as the stamps.
     virtual long long NowNs() = 0;
+
+    // This process, and whether another one still runs: temporary names carry the process that made
+    // them, and a file of a process that has gone was left behind by a run that ended mid-save.
+    virtual long ProcessId() = 0;
+    virtual bool IsProcessAlive(long nPid) = 0;
 };

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
-#include <unistd.h>
 
 #include "storage/ConflictNames.h"
 #include "storage/EntryFormat.h"
@@ -139,16 +138,16 @@ std::string CLogEngine::NewTempName()
         (static_cast<unsigned long long>(m_disk.NowNs()) * 0x9E3779B97F4A7C15ULL) ^ (m_nTempCounter * 0xBF58476D1CE4E5B9ULL);
     char szTag[17];
     std::snprintf(szTag, sizeof szTag, "%016llx", nTag);
-    return "." + m_strDataName + "." + std::to_string(getpid()) + "-" + szTag + ".tmp";
+    return "." + m_strDataName + "." + std::to_string(m_disk.ProcessId()) + "-" + szTag + ".tmp";
 }
 
-bool CLogEngine::IsLeftBehindTemp(const std::string& strName) const
+bool CLogEngine::IsLeftBehindTemp(const std::string& strName)
 {
     long nPid = 0;
     if (!ParseTempName(strName, m_strDataName, nPid))
         return false;
     // Our own process has none at load; another process's only once that process is gone.
-    return nPid == static_cast<long>(getpid()) || (kill(static_cast<pid_t>(nPid), 0) != 0 && errno == ESRCH);
+    return nPid == m_disk.ProcessId() || !m_disk.IsProcessAlive(nPid);
 }
 
 void CLogEngine::RemoveLeftBehind()

@@ -156,7 +156,7 @@ private:
     std::string CopyStem(const char* pszKind);
     void PruneMergeCopies();
     void KeepBackup(const std::string& strFormer, LogOutcome& out);
-    bool IsLeftBehindTemp(const std::string& strName) const;
+    bool IsLeftBehindTemp(const std::string& strName);
     // When a file with this stamp counts as standing still.
     long long SettledAt(const DiskFileId& id, bool bCoarse);
 

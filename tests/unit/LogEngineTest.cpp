@@ -1,0 +1,336 @@
+// The log engine against a folder in memory: the save cycle's steps, the base that merges start
+// from, and the other writers that earlier saves lost entries to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "MemLogDisk.h"
+#include "StorageEntryRowPrint.h"
+#include "StorageTableCases.h"
+#include "storage/EntryFormat.h"
+#include "storage/EntryParser.h"
+#include "storage/LogEngine.h"
+#include "storage/LogTiming.h"
+
+namespace
+{
+const char DATA[] = "kvl.dat";
+
+std::string FileOf(const std::string& strNames)
+{
+    return FormatEntryTable(Rows(strNames));
+}
+
+std::string NamesIn(const CMemLogDisk& disk, const std::string& strName = DATA)
+{
+    return Names(ParseEntryTable(disk.Bytes(strName)));
+}
+
+std::string Sorted(std::string str)
+{
+    std::sort(str.begin(), str.end());
+    return str;
+}
+
+// A window's table: loads, then saves after each change as the window does.
+struct SSide
+{
+    CMemLogDisk& disk;
+    CLogEngine engine;
+    Table rows;
+
+    explicit SSide(CMemLogDisk& d) : disk(d), engine(d, DATA)
+    {
+        rows = engine.Load().rows;
+    }
+    LogOutcome Save()
+    {
+        LogOutcome out = engine.Cycle(rows);
+        if (out.bTableChanged)
+            rows = out.rows;
+        return out;
+    }
+    void Add(const std::string& strNames)
+    {
+        const Table added = Rows(strNames);
+        rows.insert(rows.begin(), added.begin(), added.end());
+    }
+    void Delete(char cName)
+    {
+        rows.erase(std::find_if(rows.begin(), rows.end(), [&](const EntryRow& r) { return r.strDescription[0] == cName; }));
+    }
+};
+}  // namespace
+
+// A sync tool keeps the other machine's file and turns this side's last save into a conflict copy:
+// both sides' additions, deletions and updates survive, on this side and on the other.
+TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
+{
+    const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
+    CMemLogDisk laptop;
+    laptop.Put(DATA, FileOf("abcdefghij"));
+    laptop.Wait();
+    SSide here(laptop);
+    // Offline: five added here, two deleted; the other machine added five and updated c to C.
+    here.Add("klmno");
+    here.Delete('a');
+    here.Delete('b');
+    ASSERT_TRUE(here.Save().bSaved);
+    const std::string strOurs = laptop.Bytes(DATA);
+    laptop.Wait();
+    laptop.RenameOver(DATA, strCopy);
+    laptop.Put(DATA, FileOf("VWXYZabCdefghij"));
+    laptop.Wait();
+
+    const LogOutcome out = here.Save();
+    EXPECT_TRUE(out.bSaved);
+    EXPECT_EQ(Sorted(Names(here.rows)), Sorted("klmnoVWXYZCdefghij"));
+    EXPECT_EQ(NamesIn(laptop), Names(here.rows));
+    EXPECT_EQ(Names(out.wentOut), "c");
+    ASSERT_EQ(out.copies.size(), 1u);
+    EXPECT_TRUE(out.copies[0].bOwnSave);
+    EXPECT_EQ(out.copies[0].eFate, ECopyFate::MovedAside);
+    EXPECT_EQ(laptop.Bytes("kvl.dat.conflicts/" + strCopy), strOurs);
+
+    // The other machine gets this side's save as the conflict copy, made after the version both share.
+    CMemLogDisk desktop;
+    desktop.Put(DATA, FileOf("abcdefghij"));
+    desktop.Wait();
+    SSide there(desktop);
+    there.Add("VWXYZ");
+    there.rows[7].strDescription = "C";
+    ASSERT_TRUE(there.Save().bSaved);
+    desktop.Wait();
+    desktop.Put(strCopy, strOurs);
+    desktop.Wait();
+    const LogOutcome outThere = there.Save();
+    EXPECT_EQ(Sorted(Names(there.rows)), Sorted("klmnoVWXYZCdefghij"));
+    EXPECT_EQ(outThere.nCopyCameIn, 5u);
+    EXPECT_TRUE(outThere.deletionsToAsk.empty());
+}
+
+// Two different updates of one entry keep both versions, and the outcome says so.
+TEST(LogEngineTest, BothSidesUpdateOneEntry)
+{
+    CMemLogDisk disk;
+    disk.Put(DATA, FormatEntryTable({{"Backup", "2024-05-06", "1:00"}}));
+    disk.Wait();
+    SSide here(disk);
+    here.rows[0].strOvertime = "2:00";
+    disk.Put(DATA, FormatEntryTable({{"Backup", "2024-05-06", "1:30"}}));
+    disk.Wait();
+    const LogOutcome out = here.Save();
+    EXPECT_EQ(out.nChangedBothWays, 1u);
+    ASSERT_EQ(here.rows.size(), 2u);
+    EXPECT_EQ(ParseEntryTable(disk.Bytes(DATA)), here.rows);
+}
+
+// Another program's careful save (a new file renamed over the log) that lands at any moment between
+// the look and the exchange comes out of the exchange and comes in.
+TEST(LogEngineTest, CarefulSaveBeforeExchangeComesIn)
+{
+    for (const char* pszCall : {"WriteNew", "Exchange"})
+    {
+        SCOPED_TRACE(pszCall);
+        CMemLogDisk disk;
+        disk.Put(DATA, FileOf("ab"));
+        disk.Wait();
+        SSide here(disk);
+        here.Add("x");
+        const std::string strCall = pszCall;
+        disk.before = [&](const std::string& strNow) {
+            if (strNow != strCall)
+                return;
+            disk.Put(DATA, FileOf("yab"));
+            disk.before = nullptr;
+        };
+        // Just written, it may not be whole yet: its last record comes at the run asked for.
+        const LogOutcome out = here.Save();
+        EXPECT_TRUE(out.bSaved);
+        EXPECT_GT(out.nRunAgainAtNs, 0);
+        disk.nNow = out.nRunAgainAtNs;
+        const LogOutcome later = here.Save();
+        EXPECT_EQ(Sorted(NamesIn(disk)), "abxy");
+        EXPECT_EQ(Names(later.cameIn), "y");
+        EXPECT_EQ(disk.Names(), std::vector<std::string>({"kvl.dat", "kvl.dat.bak"}));
+    }
+}
+
+// Without an exchange the old file goes aside and the new one is linked in; a newcomer at the name
+// in between stays there, and its entry comes in at once.
+TEST(LogEngineTest, WithoutExchangeANewcomerIsNeverReplaced)
+{
+    CMemLogDisk disk;
+    disk.bExchange = false;
+    disk.Put(DATA, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    here.Add("x");
+    disk.before = [&](const std::string& strCall) {
+        if (strCall != "Link")
+            return;
+        disk.Put(DATA, FileOf("yab"));
+        disk.before = nullptr;
+    };
+    const LogOutcome out = here.Save();
+    EXPECT_TRUE(out.bSaved);
+    disk.nNow = out.nRunAgainAtNs;
+    here.Save();
+    EXPECT_EQ(Sorted(NamesIn(disk)), "abxy");
+    EXPECT_EQ(Sorted(Names(here.rows)), "abxy");
+}
+
+// A writer that holds the log open and has written half a record: the user's entry is saved at
+// once, the half record is not taken, and once the writer is done it comes in at the run asked for.
+TEST(LogEngineTest, UnfinishedRecordIsCarriedToTheNextRun)
+{
+    CMemLogDisk disk;
+    disk.Put(DATA, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    disk.Append(DATA, "\r\nDESCRIPTION=z\r\nOT=");
+    const auto pWriting = disk.File(DATA);
+    pWriting->bHeldOpen = true;
+    here.Add("x");
+    const LogOutcome out = here.Save();
+    EXPECT_TRUE(out.bSaved);
+    EXPECT_TRUE(out.bWriterBusy);
+    EXPECT_GT(out.nRunAgainAtNs, 0);
+    EXPECT_EQ(NamesIn(disk), "xab");
+
+    // The writer finishes its record in the file it has open, which is no longer the log.
+    disk.Wait(LOG_SETTLE_NS / 2);
+    pWriting->strBytes += "1:00\r\nDATE=2024-05-06\r\n";
+    pWriting->bHeldOpen = false;
+    pWriting->nModifiedNs = pWriting->nChangedNs = disk.nNow;
+    disk.Wait();
+    const LogOutcome later = here.Save();
+    EXPECT_EQ(Names(later.cameIn), "z");
+    EXPECT_EQ(Sorted(NamesIn(disk)), "abxz");
+    EXPECT_EQ(later.nRunAgainAtNs, 0);
+    EXPECT_EQ(disk.Names(), std::vector<std::string>({"kvl.dat", "kvl.dat.bak"}));
+}
+
+// A conflict copy that its writer still holds open is not read into the log until it is done.
+TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
+{
+    const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
+    CMemLogDisk disk;
+    disk.Put(DATA, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    disk.Put(strCopy, FileOf("yab") + "\r\nDESCRIPTION=z\r\nOT=");
+    disk.File(strCopy)->bHeldOpen = true;
+    disk.Wait();
+    LogOutcome out = here.Save();
+    EXPECT_TRUE(out.copies.empty());
+    EXPECT_GT(out.nRunAgainAtNs, 0);
+    EXPECT_EQ(NamesIn(disk), "ab");
+
+    disk.Append(strCopy, "1:00\r\nDATE=2024-05-06\r\n");
+    disk.File(strCopy)->bHeldOpen = false;
+    disk.Wait();
+    out = here.Save();
+    ASSERT_EQ(out.copies.size(), 1u);
+    EXPECT_EQ(out.copies[0].nCameIn, 2u);
+    EXPECT_EQ(Sorted(NamesIn(disk)), "abyz");
+}
+
+// Many deletions by another program: the table is saved first with nothing taken away, then the
+// deletions are asked about; the copies kept for that question stay few.
+TEST(LogEngineTest, ManyDeletionsAreSavedFirstThenAsked)
+{
+    CMemLogDisk disk;
+    disk.Put(DATA, FileOf("abcdefghij"));
+    disk.Wait();
+    SSide here(disk);
+    for (int nRound = 0; nRound < 5; ++nRound)
+    {
+        disk.Put(DATA, FileOf("ab"));
+        disk.Wait();
+        here.Add(std::string(1, static_cast<char>('k' + nRound)));
+        const LogOutcome out = here.Save();
+        EXPECT_TRUE(out.bSaved);
+        // The entries added here in the rounds before were in the file the other program shrank.
+        EXPECT_EQ(out.deletionsToAsk.size(), 8u + static_cast<size_t>(nRound));
+        EXPECT_FALSE(out.strMergeCopy.empty());
+        EXPECT_EQ(Sorted(NamesIn(disk)).substr(0, 10), "abcdefghij");
+        disk.Wait(1000000000LL);
+    }
+    const std::vector<std::string> names = disk.Names();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& s) { return s.find(".before-merge-") != std::string::npos; }),
+              static_cast<long>(LOG_MERGE_COPIES_KEPT));
+}
+
+// Two windows on one log: each save grows from the other's, so a deletion there of an entry added
+// here goes here too.
+TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
+{
+    CMemLogDisk disk;
+    disk.Put(DATA, FileOf("ab"));
+    disk.Wait();
+    SSide one(disk);
+    SSide two(disk);
+    one.Add("x");
+    one.Save();
+    disk.Wait();
+    two.Save();
+    EXPECT_EQ(Names(two.rows), "xab");
+    two.Delete('x');
+    two.Save();
+    disk.Wait();
+    const LogOutcome out = one.Save();
+    EXPECT_EQ(Names(out.wentOut), "x");
+    EXPECT_EQ(Names(one.rows), "ab");
+}
+
+// A save on a log that stands as this engine left it reads nothing whole; the file monitor's look
+// costs a stamp.
+TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
+{
+    CMemLogDisk disk;
+    disk.Put(DATA, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    here.Add("x");
+    here.Save();
+    disk.Wait();
+    EXPECT_FALSE(here.engine.LooksChanged());
+    disk.nReads = 0;
+    here.Add("y");
+    here.Save();
+    EXPECT_EQ(disk.nReads, 0);
+    EXPECT_EQ(NamesIn(disk), "yxab");
+    disk.Append(DATA, "\r\nDESCRIPTION=z\r\nOT=1:00\r\nDATE=2024-05-06\r\n");
+    EXPECT_TRUE(here.engine.LooksChanged());
+}
+
+// A run that ended between its write and its exchange left its file; the next load takes in what it
+// holds and the save removes it. A log too large is refused, never read, and not written over.
+TEST(LogEngineTest, LeftBehindFileComesInAndTooLargeIsRefused)
+{
+    CMemLogDisk disk;
+    disk.Put(DATA, FileOf("ab"));
+    const std::string strLeft = ".kvl.dat.99-00ff00ff00ff00ff.tmp";
+    disk.Put(strLeft, FileOf("yab"));
+    disk.Wait();
+    SSide here(disk);
+    EXPECT_EQ(Names(here.rows), "yab");
+    here.Save();
+    EXPECT_EQ(NamesIn(disk), "yab");
+    EXPECT_EQ(disk.File(strLeft), nullptr);
+
+    const std::string strHuge(static_cast<size_t>(LOG_MAX_FILE_BYTES) + 1, 'x');
+    disk.Put(DATA, strHuge);
+    disk.Wait();
+    here.Add("z");
+    const LogOutcome out = here.Save();
+    EXPECT_FALSE(out.bSaved);
+    EXPECT_EQ(out.eFailure, EDiskResult::TooLarge);
+    EXPECT_EQ(disk.File(DATA)->strBytes.size(), strHuge.size());
+    CLogEngine fresh(disk, DATA);
+    EXPECT_EQ(fresh.Load().eResult, EDiskResult::TooLarge);
+}
