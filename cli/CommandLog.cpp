@@ -3,6 +3,7 @@
 
 #include "app/FileRefusalText.h"
 #include "cli/CommandTexts.h"
+#include "cli/SignalsHeld.h"
 #include "storage/DataFileLock.h"
 #include "storage/FolderDisk.h"
 #include "storage/LogEngine.h"
@@ -143,7 +144,12 @@ bool CCommandLog::AddTop(const EntryRow& row)
     bool bSavedOnce = false;
     for (;;)
     {
-        const LogOutcome out = engine.Cycle(m_rows);
+        LogOutcome out;
+        {
+            // The engine's files are whole at every step; a signal waits for the cycle's end all the same.
+            const CSignalsHeld held;
+            out = engine.Cycle(m_rows);
+        }
         if (out.bTableChanged)
             m_rows = out.rows;
         for (const LogCopyNote& note : out.copies)

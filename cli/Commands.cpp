@@ -5,6 +5,7 @@
 #include "cli/CommandLog.h"
 #include "cli/CommandTexts.h"
 #include "cli/PeriodArgument.h"
+#include "cli/SignalsHeld.h"
 #include "entries/LocalDate.h"
 #include "report/Duration.h"
 #include "report/PeriodCsv.h"
@@ -17,7 +18,6 @@
 #include "storage/TextFileIo.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -26,27 +26,6 @@
 
 namespace
 {
-// Ctrl-C or a session's end while the log or a report is being replaced waits until the file is in
-// place: the command ends then with the file as it was or as it will be, never between.
-class CSignalsHeld
-{
-public:
-    CSignalsHeld()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int nSignal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            sigaddset(&held, nSignal);
-        sigprocmask(SIG_BLOCK, &held, &m_former);
-    }
-    ~CSignalsHeld() { sigprocmask(SIG_SETMASK, &m_former, nullptr); }
-    CSignalsHeld(const CSignalsHeld&) = delete;
-    CSignalsHeld& operator=(const CSignalsHeld&) = delete;
-
-private:
-    sigset_t m_former;
-};
-
 bool IsBlank(const std::string& strText)
 {
     return strText.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
@@ -196,11 +175,8 @@ int RunAdd(const CommandArgs& args, const CommandContext& context)
                 return Refuse(context, Tr("This entry is already in the log. No entry added; --force adds it "
                                           "again."));
     }
-    {
-        const CSignalsHeld held;
-        if (!log.AddTop(row))
-            return Refuse(context, log.GetFailure());
-    }
+    if (!log.AddTop(row))
+        return Refuse(context, log.GetFailure());
     TellNotes(context, log);
     *context.pOut << Format(Tr("Added \"%s\"."), row.strDescription) << '\n';
     return kExitDone;

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <fstream>
 #include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -282,6 +284,39 @@ TEST_F(CommandLineTest, TheWindowsLockDoesNotRefuseACommand)
     const CommandRun run = RunCommand({"add", "Deploy", "1:00", "--date", "2024-03-05"});
     EXPECT_EQ(run.nExit, 0) << run.strErr;
     EXPECT_EQ(Log(), FormatEntryTable({{"Deploy", "2024-03-05", "1:00"}, kStandup}));
+}
+
+// Ended by a signal, or killed, at any moment of an add: the log is as it was or as it will be, and
+// the next command finds every entry.
+TEST_F(CommandLineTest, AnInterruptedAddLeavesTheLogWhole)
+{
+    std::vector<EntryRow> rows;
+    for (int i = 0; i < 20000; ++i)
+        rows.push_back({"entry " + std::to_string(i), "2024-01-01", "0:15"});
+    const std::string strBefore = FormatEntryTable(rows);
+    const EntryRow added{"Interrupted", "2024-03-05", "1:00"};
+    std::vector<EntryRow> after = rows;
+    after.insert(after.begin(), added);
+    const std::string strAfter = FormatEntryTable(after);
+    for (const int nSignal : {SIGINT, SIGTERM, SIGKILL})
+        for (unsigned nAfterUs = 0; nAfterUs <= 120000; nAfterUs += 10000)
+        {
+            SCOPED_TRACE(std::to_string(nSignal) + " after " + std::to_string(nAfterUs) + " us");
+            WriteLog(rows);
+            // Standing still, as a log nobody wrote a moment ago.
+            usleep(350000);
+            CommandRunOptions options;
+            options.nSignal = nSignal;
+            options.nSignalAfterUs = nAfterUs;
+            RunCommand({"add", added.strDescription, added.strOvertime, "--date", added.strDate}, options);
+            const std::string strLog = Log();
+            EXPECT_TRUE(strLog == strBefore || strLog == strAfter) << strLog.substr(0, 200);
+            // A run killed between its write and its exchange left its file: the next one takes it in.
+            const CommandRun list = RunCommand({"list"});
+            EXPECT_EQ(list.nExit, 0) << list.strErr;
+            const size_t nListed = CountLines(list.strOut);
+            EXPECT_TRUE(nListed == rows.size() || nListed == after.size()) << nListed;
+        }
 }
 
 // Writers at the same moment: every entry of every one of them is kept.

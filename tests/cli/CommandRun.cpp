@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,11 @@ CommandRun RunCommand(const std::vector<std::string>& args, const CommandRunOpti
         _exit(127);
     }
     int nStatus = 0;
+    if (nPid > 0 && options.nSignal != 0)
+    {
+        usleep(options.nSignalAfterUs);
+        kill(nPid, options.nSignal);
+    }
     if (nPid > 0 && waitpid(nPid, &nStatus, 0) == nPid)
         run.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
     close(nOut);

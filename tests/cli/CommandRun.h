@@ -21,6 +21,9 @@ struct CommandRunOptions
     // When not 0, the run drops to this user and group first (the test runs as root then).
     uid_t nUser = 0;
     gid_t nGroup = 0;
+    // When not 0, the run is sent this signal after nSignalAfterUs microseconds.
+    int nSignal = 0;
+    unsigned nSignalAfterUs = 0;
 };
 
 // No display is given: the commands must not need one.
