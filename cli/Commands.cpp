@@ -81,19 +81,24 @@ std::vector<std::string> CsvHeaders()
     return {Tr("Date"), Tr("Description"), Tr("Overtime"), Tr("Minutes"), Tr("Hours"), Tr("Balance (hours)")};
 }
 
-// The period given on the command line; a text that is no period is a usage error.
-bool ReadPeriod(const CommandArgs& args, const CommandContext& context, std::optional<ReportPeriod>& period,
-                int& nExit)
+// The period given on the command line (a text that is no period is a usage error), then the log:
+// kExitDone, or the exit status of what went wrong.
+int ReadPeriodAndLog(const CommandArgs& args, const CommandContext& context, std::optional<ReportPeriod>& period,
+                     CCommandLog& log)
 {
-    if (args.strPeriod.empty())
-        return true;
-    period = ParsePeriodArgument(args.strPeriod);
-    if (period)
-        return true;
-    nExit = TellUsageError(context, args.eCommand, Format(Tr("not a period: %s (a month such as 2024-03, or days such as "
-                                          "2024-02-29..2024-03-15)"),
-                                       args.strPeriod));
-    return false;
+    if (!args.strPeriod.empty())
+    {
+        period = ParsePeriodArgument(args.strPeriod);
+        if (!period)
+            return TellUsageError(context, args.eCommand,
+                                  Format(Tr("not a period: %s (a month such as 2024-03, or days such as "
+                                            "2024-02-29..2024-03-15)"),
+                                         args.strPeriod));
+    }
+    if (!log.Load())
+        return Refuse(context, log.GetFailure());
+    TellNotes(context, log);
+    return kExitDone;
 }
 
 // Writes the file whole or not at all, as the window's report does.
@@ -192,13 +197,9 @@ void PrintLine(std::ostream& out, const EntryRow& row, int32_t& nRunning)
 int RunList(const CommandArgs& args, const CommandContext& context)
 {
     std::optional<ReportPeriod> period;
-    int nExit = kExitDone;
-    if (!ReadPeriod(args, context, period, nExit))
-        return nExit;
     CCommandLog log;
-    if (!log.Load())
-        return Refuse(context, log.GetFailure());
-    TellNotes(context, log);
+    if (const int nExit = ReadPeriodAndLog(args, context, period, log); nExit != kExitDone)
+        return nExit;
     const std::vector<EntryRow>& rows = log.GetRows();
     std::ostream& out = *context.pOut;
 
@@ -238,13 +239,9 @@ int RunList(const CommandArgs& args, const CommandContext& context)
 int RunReport(const CommandArgs& args, const CommandContext& context)
 {
     std::optional<ReportPeriod> period;
-    int nExit = kExitDone;
-    if (!ReadPeriod(args, context, period, nExit))
-        return nExit;
     CCommandLog log;
-    if (!log.Load())
-        return Refuse(context, log.GetFailure());
-    TellNotes(context, log);
+    if (const int nExit = ReadPeriodAndLog(args, context, period, log); nExit != kExitDone)
+        return nExit;
     const std::vector<EntryRow>& rows = log.GetRows();
     if (args.bCsv && !period)
     {
