@@ -105,7 +105,7 @@ void CCommandLog::TakeTurn()
         std::this_thread::sleep_for(kTurnPoll);
 }
 
-bool CCommandLog::Load()
+bool CCommandLog::Load(EUse eUse)
 {
     m_rows.clear();
     if (!m_pImpl->disk.IsOpen())
@@ -113,6 +113,9 @@ bool CCommandLog::Load()
         NoteWhy(Tr("%s could not be read: %s"), ENOENT);
         return false;
     }
+    DiskFileId id;
+    if (eUse == EUse::Read && m_pImpl->disk.Stat(m_pImpl->disk.GetDataName(), id) == EDiskResult::Missing)
+        return true;
     // A file another program is still writing loads without its last record; the engine says when it
     // will stand still, and the command, which nobody runs again later, waits for that, for a while.
     const long long nLimitNs = m_pImpl->disk.NowNs() + kSettleLimitNs;

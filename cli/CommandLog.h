@@ -21,15 +21,17 @@ public:
     // Waits for another command; goes on without when no lock can be kept here.
     void TakeTurn();
 
-    // Reads the data file as the window does when it opens (a missing one is created empty).
+    // Reads the data file as the window does when it opens. A missing one is an empty log, created
+    // only for a change: a command that only reads leaves no file behind.
     // False, with GetFailure() telling why, when it cannot be read.
-    bool Load();
+    enum class EUse { Read, Change };
+    bool Load(EUse eUse);
     // Newest (the window's top row) first.
     const std::vector<EntryRow>& GetRows() const { return m_rows; }
 
     // Puts the row at the top of the table as loaded and saves it; an entry another writer saved
     // since the load is merged in, not overwritten. False, with GetFailure() telling why, when the
-    // file stays as it was.
+    // file stays as it was. After Load(EUse::Change).
     bool AddTop(const EntryRow& row);
 
     // One line, translated.

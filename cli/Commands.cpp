@@ -95,7 +95,7 @@ int ReadPeriodAndLog(const CommandArgs& args, const CommandContext& context, std
                                             "2024-02-29..2024-03-15)"),
                                          args.strPeriod));
     }
-    if (!log.Load())
+    if (!log.Load(CCommandLog::EUse::Read))
         return Refuse(context, log.GetFailure());
     TellNotes(context, log);
     return kExitDone;
@@ -170,7 +170,7 @@ int RunAdd(const CommandArgs& args, const CommandContext& context)
 
     CCommandLog log;
     log.TakeTurn();
-    if (!log.Load())
+    if (!log.Load(CCommandLog::EUse::Change))
         return Refuse(context, log.GetFailure());
     TellNotes(context, log);
     if (!args.bForce)

@@ -101,8 +101,13 @@ TEST_F(CommandLineTest, AddFollowsTheWindowsRules)
     }
 }
 
-TEST_F(CommandLineTest, AddToAFolderWithoutALogStartsOne)
+// A folder without a log: reading it leaves no file behind, the first add starts the log.
+TEST_F(CommandLineTest, AFolderWithoutALog)
 {
+    const CommandRun list = RunCommand({"list"});
+    EXPECT_EQ(list.nExit, 0) << list.strErr;
+    EXPECT_EQ(list.strOut, "");
+    EXPECT_FALSE(std::ifstream("kvl.dat").good());
     const CommandRun run = RunCommand({"add", "First", "1:00", "--date", "2024-01-02"});
     EXPECT_EQ(run.nExit, 0) << run.strErr;
     EXPECT_EQ(Log(), FormatEntryTable({{"First", "2024-01-02", "1:00"}}));
