@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -322,6 +323,30 @@ TEST_F(CommandLineTest, AnInterruptedAddLeavesTheLogWhole)
             const size_t nListed = CountLines(list.strOut);
             EXPECT_TRUE(nListed == rows.size() || nListed == after.size()) << nListed;
         }
+}
+
+// Another program still writing the log when the command comes: its record, finished only after the
+// command began, is kept beside the command's entry.
+TEST_F(CommandLineTest, AddWhileAnotherProgramIsWritingKeepsBoth)
+{
+    WriteLog({kStandup});
+    const int nFd = open("kvl.dat", O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(nFd, 0);
+    const std::string strRecord = "\r\nDESCRIPTION=Written slowly\r\nOT=0:20\r\nDATE=2024-03-07\r\n";
+    const size_t nHalf = strRecord.size() / 2;
+    ASSERT_EQ(write(nFd, strRecord.data(), nHalf), static_cast<ssize_t>(nHalf));
+    std::thread writer([&] {
+        usleep(500000);
+        EXPECT_EQ(write(nFd, strRecord.data() + nHalf, strRecord.size() - nHalf),
+                  static_cast<ssize_t>(strRecord.size() - nHalf));
+        close(nFd);
+    });
+    const CommandRun run = RunCommand({"add", "Deploy", "1:00", "--date", "2024-03-05"});
+    writer.join();
+    EXPECT_EQ(run.nExit, 0) << run.strErr;
+    const std::string strLog = Log();
+    for (const char* pszLine : {"DESCRIPTION=Standup\r\n", "DESCRIPTION=Written slowly\r\n", "DESCRIPTION=Deploy\r\n"})
+        EXPECT_NE(strLog.find(pszLine), std::string::npos) << pszLine << strLog;
 }
 
 // Writers at the same moment: every entry of every one of them is kept.
