@@ -17,16 +17,9 @@ const EntryRow kInWindow = {"In the window", "2024-03-06", "2:00"};
 class CommandBesideWindowTest : public GuiTest
 {
 protected:
-    std::vector<EntryRow> Shown() const
-    {
-        std::vector<EntryRow> rows;
-        for (int i = 0; i < m_pMain->m_listEntries.GetRowCount(); ++i)
-            rows.push_back(m_pMain->m_listEntries.GetRow(i));
-        return rows;
-    }
     bool Shows(const EntryRow& row) const
     {
-        const std::vector<EntryRow> rows = Shown();
+        const std::vector<EntryRow> rows = ShownRows();
         return std::find(rows.begin(), rows.end(), row) != rows.end();
     }
 };
@@ -49,7 +42,7 @@ TEST_F(CommandBesideWindowTest, AnEntryAddedFromATerminalShowsInTheWindowAndBoth
     m_pMain->m_strOvertime = kInWindow.strOvertime;
     m_pMain->PushFields();
     Click("IDC_ADD");
-    EXPECT_EQ(Shown(), (std::vector<EntryRow>{kInWindow, kFromTerminal, kStandup}));
+    EXPECT_EQ(ShownRows(), (std::vector<EntryRow>{kInWindow, kFromTerminal, kStandup}));
     EXPECT_EQ(ReadFile("kvl.dat"), FormatEntryTable({kInWindow, kFromTerminal, kStandup}));
 
     // And a command after the window's change keeps the window's entry.
