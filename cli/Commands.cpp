@@ -20,12 +20,16 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <string_view>
 #include <unistd.h>
 
 namespace
 {
+using TextSink = std::function<void(std::string_view)>;
+
 bool IsBlank(const std::string& strText)
 {
     return strText.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
@@ -48,7 +52,6 @@ int Refuse(const CommandContext& context, const std::string& strText)
     return kExitRefused;
 }
 
-
 void TellNotes(const CommandContext& context, CCommandLog& log)
 {
     for (const std::string& strNote : log.TakeNotes())
@@ -59,11 +62,9 @@ void TellUndated(const CommandContext& context, const PeriodRows& rows)
 {
     if (rows.nUndated == 0)
         return;
-    const int nUndated = static_cast<int>(rows.nUndated);
     TellError(context, Format(TrPlural("%d entry has no date that can be read and was left out.",
-                                       "%d entries have no date that can be read and were left out.",
-                                       static_cast<unsigned long>(nUndated)),
-                              nUndated));
+                                       "%d entries have no date that can be read and were left out.", rows.nUndated),
+                              static_cast<int>(rows.nUndated)));
 }
 
 RowAt RowsAt(const std::vector<EntryRow>& rows)
@@ -102,8 +103,7 @@ int ReadPeriodAndLog(const CommandArgs& args, const CommandContext& context, std
 }
 
 // Writes the file whole or not at all, as the window's report does.
-bool WriteWhole(const std::string& strPath, const std::function<void(const std::function<void(std::string_view)>&)>& produce,
-                std::string& strWhy)
+bool WriteWhole(const std::string& strPath, const std::function<void(const TextSink&)>& produce, std::string& strWhy)
 {
     const CSignalsHeld held;
     CTextFile file;
@@ -135,18 +135,6 @@ ShippedTemplatePlaces TemplatePlaces()
     places.strBuildDir = VANTRELL_BUILD_DIR;
     places.strSourceDir = VANTRELL_SOURCE_TEMPLATES_DIR;
     return places;
-}
-
-// A template's text; a missing one comes from its shipped copy, or is created empty and named in
-// strCreatedEmpty.
-std::string ReadTemplate(const std::string& strName, std::string& strCreatedEmpty)
-{
-    const bool bCreateEmpty = CreateMissingTemplate(TemplatePlaces(), strName);
-    std::string strText;
-    ReadTextFile(strName, strText);
-    if (bCreateEmpty && !IsMissingFile(strName))
-        strCreatedEmpty += (strCreatedEmpty.empty() ? "" : ", ") + strName;
-    return strText;
 }
 
 int RunAdd(const CommandArgs& args, const CommandContext& context)
@@ -236,6 +224,97 @@ int RunList(const CommandArgs& args, const CommandContext& context)
     return kExitDone;
 }
 
+// The report command's files: the report of the whole log, a period's report or its spreadsheet file,
+// each written whole or not at all.
+class CReportFiles
+{
+public:
+    CReportFiles(const std::vector<EntryRow>& rows, const CommandContext& context) : m_rows(rows), m_context(context)
+    {
+        m_extras.strDecimalPoint = context.strDecimalPoint;
+        m_extras.strMade = FormatLocalDay(std::time(nullptr));
+    }
+
+    bool WriteReport(const std::optional<ReportPeriod>& period)
+    {
+        std::string strPage;
+        std::string strRow;
+        if (!ReadTemplate("ReportOutside.htm", strPage) || !ReadTemplate("ReportInside.htm", strRow))
+            return false;
+        if (!period)
+        {
+            m_strPath = "report.htm";
+            // "#PERIOD#" of the whole log runs from its oldest date to its newest.
+            const std::optional<ReportPeriod> whole = LogPeriod(m_rows.size(), RowsAt(m_rows));
+            m_extras.strPeriod = whole ? PeriodText(*whole) : std::string();
+            return WriteWhole([&](const TextSink& sink) {
+                ::WriteReport(strPage, strRow, m_rows.size(), RowsAt(m_rows), kWebAddress, sink, nullptr, m_extras);
+            });
+        }
+        m_selected = SelectPeriodRows(m_rows.size(), RowsAt(m_rows), *period);
+        m_strPath = PeriodFileName(*period, "htm");
+        m_extras.strPeriod = PeriodText(*period);
+        // Over more than one month, each month ends with its subtotal.
+        if (SpansMonths(*period))
+        {
+            if (!ReadTemplate("ReportMonth.htm", m_extras.strMonthTemplate))
+                return false;
+            m_extras.monthOf = [this](size_t i) -> const std::string& { return m_selected.months[i]; };
+        }
+        return WriteWhole([&](const TextSink& sink) {
+            ::WriteReport(strPage, strRow, m_selected.order.size(), OrderAt(m_rows, m_selected), kWebAddress, sink,
+                          nullptr, m_extras);
+        });
+    }
+
+    bool WriteSpreadsheet(const ReportPeriod& period)
+    {
+        m_selected = SelectPeriodRows(m_rows.size(), RowsAt(m_rows), period);
+        m_strPath = PeriodFileName(period, "csv");
+        return WriteWhole([&](const TextSink& sink) {
+            WriteCsv(CsvHeaders(), m_selected.order.size(), OrderAt(m_rows, m_selected),
+                     CsvStyleFor(m_context.strDecimalPoint), sink);
+        });
+    }
+
+    const std::string& GetPath() const { return m_strPath; }
+    const std::string& GetFailure() const { return m_strFailure; }
+    const std::string& GetCreatedEmpty() const { return m_strCreatedEmpty; }
+    const PeriodRows& GetSelected() const { return m_selected; }
+
+private:
+    // A template's text; a missing one comes from its shipped copy, or is created empty and noted. A
+    // template that cannot be read makes no report: the former one stays, and the reason is told.
+    bool ReadTemplate(const std::string& strName, std::string& strText)
+    {
+        const bool bCreateEmpty = CreateMissingTemplate(TemplatePlaces(), strName);
+        if (!ReadTextFile(strName, strText))
+        {
+            const int nError = errno;
+            m_strFailure = FileRefusalText(strName);
+            if (m_strFailure.empty())
+                m_strFailure = Format(Tr("%s could not be read: %s"), strName, std::strerror(nError ? nError : EIO));
+            return false;
+        }
+        if (bCreateEmpty && !IsMissingFile(strName))
+            m_strCreatedEmpty += (m_strCreatedEmpty.empty() ? "" : ", ") + strName;
+        return true;
+    }
+
+    bool WriteWhole(const std::function<void(const TextSink&)>& produce)
+    {
+        return ::WriteWhole(m_strPath, produce, m_strFailure);
+    }
+
+    const std::vector<EntryRow>& m_rows;
+    const CommandContext& m_context;
+    ReportExtras m_extras;
+    PeriodRows m_selected;
+    std::string m_strPath;
+    std::string m_strFailure;
+    std::string m_strCreatedEmpty;
+};
+
 int RunReport(const CommandArgs& args, const CommandContext& context)
 {
     std::optional<ReportPeriod> period;
@@ -250,65 +329,16 @@ int RunReport(const CommandArgs& args, const CommandContext& context)
             return Refuse(context, Tr("No entry has a date that can be read, so there is no period for the "
                                       "spreadsheet file."));
     }
-
-    ReportExtras extras;
-    extras.strDecimalPoint = context.strDecimalPoint;
-    extras.strMade = FormatLocalDay(std::time(nullptr));
-    std::string strPath;
-    std::string strWhy;
-    std::string strCreatedEmpty;
-    PeriodRows selected;
-    bool bWritten = false;
-    if (!period)
-    {
-        strPath = "report.htm";
-        const std::string strPage = ReadTemplate("ReportOutside.htm", strCreatedEmpty);
-        const std::string strRow = ReadTemplate("ReportInside.htm", strCreatedEmpty);
-        // "#PERIOD#" of the whole log runs from its oldest date to its newest.
-        const std::optional<ReportPeriod> whole = LogPeriod(rows.size(), RowsAt(rows));
-        extras.strPeriod = whole ? PeriodText(*whole) : std::string();
-        bWritten = WriteWhole(strPath, [&](const auto& sink) {
-            WriteReport(strPage, strRow, rows.size(), RowsAt(rows), kWebAddress, sink, nullptr, extras);
-        }, strWhy);
-    }
-    else
-    {
-        selected = SelectPeriodRows(rows.size(), RowsAt(rows), *period);
-        if (args.bCsv)
-        {
-            strPath = PeriodFileName(*period, "csv");
-            bWritten = WriteWhole(strPath, [&](const auto& sink) {
-                WriteCsv(CsvHeaders(), selected.order.size(), OrderAt(rows, selected),
-                         CsvStyleFor(context.strDecimalPoint), sink);
-            }, strWhy);
-        }
-        else
-        {
-            strPath = PeriodFileName(*period, "htm");
-            const std::string strPage = ReadTemplate("ReportOutside.htm", strCreatedEmpty);
-            const std::string strRow = ReadTemplate("ReportInside.htm", strCreatedEmpty);
-            extras.strPeriod = PeriodText(*period);
-            // Over more than one month, each month ends with its subtotal.
-            if (SpansMonths(*period))
-            {
-                extras.strMonthTemplate = ReadTemplate("ReportMonth.htm", strCreatedEmpty);
-                extras.monthOf = [&selected](size_t i) -> const std::string& { return selected.months[i]; };
-            }
-            bWritten = WriteWhole(strPath, [&](const auto& sink) {
-                WriteReport(strPage, strRow, selected.order.size(), OrderAt(rows, selected), kWebAddress, sink,
-                            nullptr, extras);
-            }, strWhy);
-        }
-    }
-    if (!bWritten)
-        return Refuse(context, strWhy);
-    if (!strCreatedEmpty.empty())
+    CReportFiles files(rows, context);
+    if (!(args.bCsv ? files.WriteSpreadsheet(*period) : files.WriteReport(period)))
+        return Refuse(context, files.GetFailure());
+    if (!files.GetCreatedEmpty().empty())
         TellError(context, Format(Tr("No shipped copy of the report templates was found, so %s were created "
                                      "empty. The report takes its look from them: fill them in and make the "
                                      "report again."),
-                                  strCreatedEmpty));
-    TellUndated(context, selected);
-    *context.pOut << strPath << '\n';
+                                  files.GetCreatedEmpty()));
+    TellUndated(context, files.GetSelected());
+    *context.pOut << files.GetPath() << '\n';
     return kExitDone;
 }
 }  // namespace

@@ -253,8 +253,8 @@ TEST_F(CommandLineTest, MessagesAreTranslated)
     EXPECT_EQ(french.strOut.find("Usage:"), std::string::npos) << french.strOut;
 }
 
-// Root passes every permission check: the folder's refusal is seen as an ordinary user.
-TEST_F(CommandLineTest, AnUnwritableFolderRefusesAndKeepsTheLog)
+// Root passes every permission check: the refusals are seen as an ordinary user.
+TEST_F(CommandLineTest, WhatMayNotBeWrittenOrReadIsRefusedAndKept)
 {
     WriteLog({kStandup});
     CommandRunOptions options;
@@ -279,6 +279,18 @@ TEST_F(CommandLineTest, AnUnwritableFolderRefusesAndKeepsTheLog)
     EXPECT_EQ(CountLines(report.strErr), 1u) << report.strErr;
     EXPECT_EQ(list.nExit, 0) << list.strErr;
     EXPECT_EQ(list.strOut, "2024-03-04\t0:30\t0:30\tStandup\n");
+
+    // A template that cannot be read makes no report: the former one stays.
+    ASSERT_EQ(chmod(m_folder.GetPath().c_str(), 0777), 0);
+    WriteWholeFile("report.htm", "the former report");
+    WriteWholeFile("ReportInside.htm", "<tr><td>#DESCRIPTION#</td></tr>");
+    ASSERT_EQ(chmod("report.htm", 0666), 0);
+    ASSERT_EQ(chmod("ReportInside.htm", 0), 0);
+    const CommandRun unread = RunCommand({"report"}, options);
+    EXPECT_EQ(unread.nExit, 1);
+    EXPECT_NE(unread.strErr.find("ReportInside.htm"), std::string::npos) << unread.strErr;
+    EXPECT_EQ(CountLines(unread.strErr), 1u) << unread.strErr;
+    EXPECT_EQ(ReadWholeFile("report.htm"), "the former report");
 }
 
 // A window holds the log's lock while it is open: the command writes beside it.
