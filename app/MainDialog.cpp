@@ -12,6 +12,7 @@
 
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
+#include <wx/fswatcher.h>
 #include <wx/intl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -28,6 +29,8 @@ wxBEGIN_EVENT_TABLE(CMainDialog, wxDialog)
     EVT_CHAR_HOOK(CMainDialog::OnCharHook)
     EVT_CHAR_HOOK(CMainDialog::OnWindowKeys)  // F1 and the window menu's keys, after OnCharHook skips them
     EVT_CONTEXT_MENU(CMainDialog::OnContextMenu)
+    EVT_TIMER(wxID_ANY, CMainDialog::OnCycleTimer)
+    EVT_FSWATCHER(wxID_ANY, CMainDialog::OnLogFolderChanged)
     EVT_MENU(IDM_ABOUTBOX, CMainDialog::OnSystemMenuItem)
     EVT_MENU(IDM_SYSCLOSE, CMainDialog::OnSystemMenuItem)
     EVT_MENU(IDM_UNDO, CMainDialog::OnUndoItem)
@@ -203,7 +206,7 @@ bool CMainDialog::OnInitDialog()
     m_listEntries.SetUpColumns();
     m_listEntries.SetOnChange([this] { ShowLogSummary(); });
     ShowLogSummary();
-    ShowLogPlace(*this, m_entryFile.GetFileName());
+    ShowLogPlace(*this, m_strDataFile);
     LoadEntries();
     // The first control in tab order takes the focus, as a dialog's opening gives it.
     FindWindow(wxID_OK)->SetFocus();

@@ -4,12 +4,14 @@
 #include "app/FieldUndo.h"
 #include "entries/EntryTable.h"
 #include "entries/UndoHistory.h"
-#include "storage/ConflictCopies.h"
-#include "storage/EntryFile.h"
+#include "storage/FolderDisk.h"
+#include "storage/LogEngine.h"
 
 #include <wx/dialog.h>
 #include <wx/icon.h>
+#include <wx/fswatcher.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -86,15 +88,15 @@ public:
     void SaveEntries();
     // Writes the table to the data file at once, after every change, so no session's work is lost.
     void WriteTableNow();
-    // Writes the table to the data file safely; a failure is reported. Changes another writer made
-    // to the file meanwhile are merged in and the list shows the merge; with bTellChanges the user
-    // is told what came in, and once per run that a save could not be made atomically.
+    // One save cycle of the log engine: changes another writer made to the file, and conflict copies
+    // that sync tools left, are merged in, the list shows the merge, and the table is saved; a
+    // failure is reported. With bTellChanges the user is told what came in, and once per run that a
+    // save could not be made atomically. Deletions by others in numbers are asked about afterwards.
     void SaveTable(bool bTellChanges = false);
-    // The entries of the conflict copies that sync tools left beside the data file come into the
-    // table as one step; true when any copy was found. After the save that follows, the copies go
-    // aside (or stay, where they cannot) and the user is told what came in from which.
-    bool TakeInConflictCopies();
-    void SettleConflictCopies(bool bSaved);
+    // The file monitor on the log's folder, once the event loop runs.
+    void FollowLogFolder();
+    // The next cycle at the engine's time, on the window's timer.
+    void RunCycleAt(long long nAtNs);
     std::string PickDate();
     void AppendAboutItem();
     // The window's own menu, standing in for the system menu that GTK's window manager keeps.
@@ -107,10 +109,10 @@ public:
     std::string m_strDate;
     std::string m_strOvertime;
     wxIcon m_hIcon;
-    CEntryFile m_entryFile;
+    std::string m_strDataFile = "kvl.dat";
+    std::unique_ptr<CFolderDisk> m_pDisk;
+    std::unique_ptr<CLogEngine> m_pEngine;
     CUndoHistory m_undoHistory;
-    CConflictCopies m_conflictCopies{m_entryFile.GetFileName()};
-    std::vector<TakenConflictCopy> m_takenCopies;  // taken in, not yet gone aside
     // Benchmarks time the commands apart from the write that follows them.
     bool m_bWriteEachChange = true;
 
@@ -142,8 +144,14 @@ private:
 
     // Ends the modal run with the OK or the Cancel command's code.
     void EndDialogRun(int nCode);
-    // The merged table in the list, the selection mark kept on its entry if that is still there.
-    void ShowMergedTable(const EntryMergeResult& merge);
+    void OnLogFolderChanged(wxFileSystemWatcherEvent& event);
+    void OnCycleTimer(wxTimerEvent& event);
+    // The cycle's table in the list, the selection mark kept on its entry if that is still there.
+    void ShowCycleTable(const LogOutcome& out);
+    void TellConflictCopies(const LogOutcome& out);
+    void TellSaveFailed(const LogOutcome& out);
+    // The user agreed to another program's deletions: they go from the table, which is saved.
+    void DeleteRowsAsked(const std::vector<EntryRow>& rows);
     // The three texts the form's controls show.
     EntryRow GetFormTexts() const;
     // Puts the texts back into the form's controls exactly, without the OT field's completion.
@@ -170,6 +178,9 @@ private:
     EntryRow m_rowLoaded;
     bool m_bFormFromRow = false;
     std::unique_ptr<wxMenu> m_pSystemMenu;
+    wxTimer m_cycleTimer{this};
+    bool m_bCycleAsked = false;  // the engine asked for the next cycle: it runs whatever the stamps say
+    std::unique_ptr<wxFileSystemWatcher> m_pWatcher;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -240,9 +240,10 @@ void CToolkit::MainMessageBox(wxWindow* pOwner, const std::string& strText,
     ShowMessage(request);
 }
 
-EMessageAnswer CToolkit::AppMessageBox(const std::string& strText, EMessageButtons eButtons)
+EMessageAnswer CToolkit::AppMessageBox(const std::string& strText, EMessageButtons eButtons, bool bNoByDefault)
 {
     MessageBoxRequest request;
+    request.bNoByDefault = bNoByDefault;
     request.strText = strText;
     request.strCaption = GetAppTitle();
     request.eButtons = eButtons;
@@ -269,6 +270,8 @@ EMessageAnswer CToolkit::ShowMessage(const MessageBoxRequest& request)
                   : request.eButtons == EMessageButtons::YesNoCancel ? wxYES_NO | wxCANCEL
                                                                      : wxOK;
     nStyle |= request.bExclamation ? wxICON_EXCLAMATION : wxICON_NONE;
+    if (request.bNoByDefault)
+        nStyle |= wxNO_DEFAULT;
     wxMessageDialog box(request.pOwner, ToMessageText(request.strText),
                         wxString::FromUTF8(request.strCaption), nStyle | wxCENTRE);
     switch (box.ShowModal())

@@ -24,6 +24,7 @@ struct MessageBoxRequest
     std::string strCaption;
     EMessageButtons eButtons = EMessageButtons::Ok;
     bool bExclamation = false;
+    bool bNoByDefault = false;  // Enter answers No: a question whose Yes takes something away
     wxWindow* pOwner = nullptr;
 };
 
@@ -56,7 +57,7 @@ public:
                                const std::string& strCaption);
     // Owned by the main window if any, the application's title as caption, an exclamation icon.
     static EMessageAnswer AppMessageBox(const std::string& strText,
-                                        EMessageButtons eButtons = EMessageButtons::Ok);
+                                        EMessageButtons eButtons = EMessageButtons::Ok, bool bNoByDefault = false);
 
     // Runs an already created dialog modally; its owner is disabled meanwhile.
     static int RunModal(wxDialog& dialog);

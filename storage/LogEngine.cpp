@@ -73,9 +73,12 @@ LogLoad CLogEngine::Load()
     // A file still being written is loaded without its last record, which the next cycle brings.
     const std::string strWhole = data.Whole();
     load.rows = ParseEntryTable(strWhole);
-    m_bUnreadPending = IsLossyLoad(strWhole, FormatEntryTable(load.rows));
+    std::string strTable = FormatEntryTable(load.rows);
+    m_bUnreadPending = IsLossyLoad(strWhole, strTable);
     m_bKnown = true;
     m_strKnown = strWhole;
+    if (strTable != strWhole)
+        m_strKnownTable = std::move(strTable);
     m_knownId = data.id;
     m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;

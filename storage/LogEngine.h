@@ -33,6 +33,7 @@ struct LogCopyNote
     std::string strName;
     ECopyFate eFate = ECopyFate::Waiting;
     size_t nCameIn = 0;       // entries that only the copy held
+    size_t nWentOut = 0;      // entries deleted on the copy's side, gone from the table too
     bool bOwnSave = false;    // the copy is one of this engine's own saves, turned aside by a sync tool
     std::string strFolder;    // the folder for copies, beside the log
     std::string strMovedTo;   // MovedAside: its path from the log's folder
@@ -70,6 +71,8 @@ struct LogOutcome
     // Conflict copies taken in during this run, and their entries.
     std::vector<LogCopyNote> copies;
     size_t nCopyCameIn = 0;
+    // Where the copies only added: their entries, on top of the table, top first.
+    std::vector<EntryRow> copyRows;
 
     bool bWroteInPlace = false;
     std::string strKeptCopy;        // the file as it was, kept because its load passed over content
@@ -167,6 +170,9 @@ private:
     // The file as this engine last left it (read, or committed), and when its stamp was taken.
     bool m_bKnown = false;
     std::string m_strKnown;
+    // The save of the table as loaded, where it differs from the file (a file in another layout):
+    // while the table stays so, there is nothing to write.
+    std::string m_strKnownTable;
     DiskFileId m_knownId;
     long long m_nKnownStampNs = 0;
     bool m_bKnownCoarse = false;

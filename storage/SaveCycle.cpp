@@ -147,7 +147,7 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     CTable table(nRows, rowAt);
     // Whether the caller holds a change of its own: only then is a file in the writing replaced.
     const std::string strOurs = table.Text();
-    const bool bOursChanged = !m_bKnown || strOurs != m_strKnown;
+    const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && strOurs != m_strKnownTable);
     std::vector<SCopy> copies;
     TakeInCarried(table, out);
     TakeInCopies(table, copies, out);
@@ -178,12 +178,16 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         // Merge.
         MergeLog(data, table, out);
         std::string strText = table.Text();
+        // Nothing to write: the file holds the table, or still holds what loaded as this table.
+        if (data.Exists() && m_bKnown && data.strBytes == m_strKnown && strText == m_strKnownTable)
+            break;
         if (data.Exists() && strText == data.strBytes)
         {
             m_bKnown = true;
             m_strKnown = std::move(strText);
+            m_strKnownTable.clear();
             m_knownId = data.id;
-            m_nKnownStampNs = m_disk.NowNs();
+            m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
             m_bKnownCoarse = data.bCoarse;
             break;
         }
@@ -333,8 +337,20 @@ void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutc
             EntryMergeResult merge;
             MergeTheirs(ParseEntryTable(m_strShared), table.Rows(), theirs, bFromShared, merge, out);
             copy.note.nCameIn = merge.cameIn.size();
+            copy.note.nWentOut = merge.wentOut.size();
             out.nCopyCameIn += merge.cameIn.size();
             out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
+            // A copy that only adds puts its entries on top, the newest copy's topmost.
+            if (merge.wentOut.empty() && !merge.cameIn.empty())
+            {
+                const size_t nOurs = table.Rows().size();
+                merge.rows = merge.cameIn;
+                merge.rows.insert(merge.rows.end(), table.Rows().begin(), table.Rows().end());
+                merge.oursToMerged.resize(nOurs);
+                for (size_t i = 0; i < nOurs; ++i)
+                    merge.oursToMerged[i] = static_cast<long>(merge.cameIn.size() + i);
+                out.copyRows.insert(out.copyRows.begin(), merge.cameIn.begin(), merge.cameIn.end());
+            }
             table.Apply(std::move(merge));
         }
         copy.bMoves = copy.note.eFate != ECopyFate::Lossy;
@@ -377,6 +393,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     m_bForked = false;
     m_bKnown = true;
     m_strKnown = strTheirs;
+    m_strKnownTable.clear();
     m_knownId = data.id;
     m_nKnownStampNs = 0;
 }
@@ -403,6 +420,14 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     for (int nTry = 0; nTry < 100 && eWrite == EDiskResult::Exists; ++nTry)
     {
         strTemp = NewTempName();
+        eWrite = m_disk.WriteNew(strTemp, strText, data.Exists() ? m_strDataName : std::string());
+    }
+    // The backup of an earlier run is the one thing that may give way for the save.
+    if (eWrite == EDiskResult::NoSpace && !m_bBackupDone && m_disk.Remove(m_strDataName + ".bak") == EDiskResult::Ok)
+    {
+        m_bBackupDone = true;
+        m_bBackupNoted = true;
+        out.strBackupNotKept = m_strDataName + ".bak";
         eWrite = m_disk.WriteNew(strTemp, strText, data.Exists() ? m_strDataName : std::string());
     }
     if (eWrite != EDiskResult::Ok)
@@ -488,6 +513,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
         id = DiskFileId();
     m_bKnown = true;
     m_strKnown = strText;
+    m_strKnownTable.clear();
     m_knownId = id;
     m_nKnownStampNs = m_disk.NowNs();
     m_bKnownCoarse = data.bCoarse;

@@ -1,7 +1,10 @@
-// Drives CEntryFile from the command line, for the tests that race real processes against a save:
-// it loads kvl.dat in the current folder, then for each argument: "+TEXT" adds an entry described
-// TEXT at the top and saves, "=" saves as it stands, "@NAME" waits until a file NAME exists, "!NAME"
-// creates the file NAME. Each save prints one line: "saved" or "failed", then what the merge did.
+// Drives the log engine on the real folder from the command line, for the tests that race real
+// processes against a save: it loads kvl.dat in the current folder, then for each argument: "+TEXT"
+// adds an entry described TEXT at the top and saves, "=" saves as it stands, "@NAME" waits until a
+// file NAME exists, "!NAME" creates the file NAME, "%MS" sleeps MS milliseconds, "?" takes the look
+// that the window's file monitor takes after a change in the folder. The last save runs its cycle
+// again whenever the engine asks to (as the window's timer does), until it asks no more. Each save
+// prints one line: "saved" or "failed", then what the cycles did.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -9,13 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "storage/EntryFile.h"
+#include "storage/FolderDisk.h"
+#include "storage/LogEngine.h"
 
 int main(int argc, char** argv)
 {
-    CEntryFile file;
-    std::vector<EntryRow> table;
-    file.Load([&table](EntryRow&& row) { table.insert(table.begin(), std::move(row)); });
+    CFolderDisk disk("kvl.dat");
+    CLogEngine engine(disk, disk.GetDataName());
+    std::vector<EntryRow> table = engine.Load().rows;
     int nFailed = 0;
     for (int i = 1; i < argc; ++i)
     {
@@ -27,6 +31,16 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
+        if (strArg.size() > 1 && strArg[0] == '%')
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(strArg.substr(1))));
+            continue;
+        }
+        if (strArg == "?")
+        {
+            engine.LooksChanged();
+            continue;
+        }
         if (strArg.size() > 1 && strArg[0] == '!')
         {
             if (FILE* pFile = std::fopen(strArg.c_str() + 1, "w"))
@@ -35,17 +49,32 @@ int main(int argc, char** argv)
         }
         if (strArg.size() > 1 && strArg[0] == '+')
             table.insert(table.begin(), EntryRow{strArg.substr(1), "2005-03-04", "0:45"});
-        EntrySaveReport report;
-        const bool bSaved =
-            file.Save(table.size(), [&table](size_t n) -> const EntryRow& { return table[n]; }, &report);
-        if (bSaved && report.bMerged)
-            table = report.merge.rows;
-        nFailed += bSaved ? 0 : 1;
-        const CEntryFile::SSaveNotes notes = file.TakeSaveNotes();
-        std::printf("%s: %zu entries, %zu came in, %zu went out%s%s\n", bSaved ? "saved" : "failed", table.size(),
-                    report.merge.cameIn.size(), report.merge.wentOut.size(),
-                    report.bWriterBusy ? ", the writer was busy" : "",
-                    notes.strBackupNotKept.empty() ? "" : ", no backup");
+        size_t nCameIn = 0;
+        size_t nWentOut = 0;
+        bool bBusy = false;
+        bool bNoBackup = false;
+        LogOutcome out;
+        // The last save runs the cycles it asks for; an earlier one hands on to the next argument,
+        // as the window goes on taking keys.
+        const int nCycles = i + 1 == argc ? 200 : 1;
+        for (int nCycle = 0; nCycle < nCycles; ++nCycle)
+        {
+            out = engine.Cycle(table);
+            if (out.bTableChanged)
+                table = out.rows;
+            nCameIn += out.cameIn.size() + out.nCopyCameIn;
+            nWentOut += out.wentOut.size();
+            bBusy = bBusy || out.bWriterBusy;
+            bNoBackup = bNoBackup || !out.strBackupNotKept.empty();
+            if (!out.bSaved || out.nRunAgainAtNs == 0)
+                break;
+            const long long nWaitNs = out.nRunAgainAtNs - disk.NowNs();
+            if (nWaitNs > 0)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(nWaitNs));
+        }
+        nFailed += out.bSaved ? 0 : 1;
+        std::printf("%s: %zu entries, %zu came in, %zu went out%s%s\n", out.bSaved ? "saved" : "failed", table.size(),
+                    nCameIn, nWentOut, bBusy ? ", the writer was busy" : "", bNoBackup ? ", no backup" : "");
         std::fflush(stdout);
     }
     return nFailed == 0 ? 0 : 1;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Real processes against a save (the driver): a writer that truncates the log, writes half and holds
 # it open across a save, then finishes; an append while the save's rename is delayed (strace); a full
-# small file system (tmpfs, as root). No entry of either side may be lost, and the full disk costs the
+# small file system (tmpfs, as root); a careful save by another program while the save's rename is
+# delayed. No entry of either side may be lost, and the full disk costs the
 # backup, not the save.
 # Usage: save-races.sh <vantrell_save_driver>
 set -eu
@@ -75,9 +76,12 @@ delayed_rename() {
 }
 
 full_disk() {
-    echo "3. The disk is too full for the log, its backup and the save's new file."
+    echo "3. The disk is too full for the log, an earlier backup and the save's new file."
     cd "$dir/full"
     make_log 420 > kvl.dat
+    cp kvl.dat kvl.dat.bak
+    # A log that stands still: one just written is looked at again before it goes.
+    sleep 0.5
     "$driver" "+Added here" > out || { cat out; fail "3: the save failed"; }
     cat out
     grep -q 'no backup' out || fail "3: the missing backup was not told"
@@ -85,10 +89,34 @@ full_disk() {
     [ "$(count kvl.dat)" -eq 421 ] || fail "3: the log holds $(count kvl.dat) entries, not 421"
 }
 
+careful_rename() {
+    echo "4. Another program saves as this one does, a new file renamed over the log, while the save's own rename is delayed."
+    mkdir "$dir/careful" && cd "$dir/careful"
+    make_log 20 > kvl.dat
+    { cat kvl.dat; record "Saved there"; } > .other.new
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -qq -o /dev/null -e trace=renameat2 \
+        -e inject=renameat2:delay_enter=1500000 "$driver" "+Added here" > out &
+    pid=$!
+    tries=0
+    until ls -a | grep -q '^\.kvl\.dat\.[0-9]'; do
+        tries=$((tries + 1)); [ $tries -lt 500 ] || fail "4: the save wrote no temporary file"
+        sleep 0.02
+    done
+    sleep 0.5
+    mv .other.new kvl.dat
+    wait $pid || fail "4: the save failed"
+    cat out
+    [ "$(count kvl.dat)" -eq 22 ] || fail "4: the log holds $(count kvl.dat) entries, not 22"
+    holds 4 "Saved there"
+    holds 4 "Added here"
+}
+
 failed=0
 ( half_written ) || failed=1
 if command -v strace > /dev/null && strace -qq -o /dev/null -e trace=getpid true 2> /dev/null; then
     ( delayed_rename ) || failed=1
+    ( careful_rename ) || failed=1
 else
     echo "2. skipped: strace cannot run here"
 fi

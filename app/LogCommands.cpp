@@ -1,0 +1,421 @@
+// The main window's steps for the log: it is loaded when the window opens; a save cycle runs after
+// every change, when the file monitor tells of another program's change, and at the time the engine
+// asks for; the window shows what each cycle did. Nothing here waits.
+#include "app/MainDialog.h"
+
+#include "app/FileRefusalText.h"
+#include "app/Toolkit.h"
+#include "entries/EntryListCtrl.h"
+#include "storage/LogTiming.h"
+
+#include <wx/filename.h>
+#include <wx/fswatcher.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+namespace
+{
+const char kSaveFailedText[] = wxTRANSLATE("Save to File");
+const char kSaveFailedCaption[] = wxTRANSLATE("Error Writing File");
+
+wxString Quoted(const std::string& strName)
+{
+    return "\"" + wxString::FromUTF8(strName) + "\"";
+}
+
+// Why the log could not be read or written, where the cause is one the user can act on.
+std::string WhyNotText(EDiskResult eResult, int nErrno, const std::string& strFile)
+{
+    if (eResult == EDiskResult::TooLarge)
+        return wxString::Format(_("%s is larger than %lld MB, far more than any log of entries, and is not read."),
+                                Quoted(strFile), LOG_MAX_FILE_BYTES / (1024 * 1024))
+            .utf8_string();
+    if (nErrno == ENOMEM)
+        return wxString::Format(_("There is not enough memory to read %s."), Quoted(strFile)).utf8_string();
+    return FileRefusalText(strFile);
+}
+
+// What a cycle had to do besides writing the table, told once each.
+void TellSaveNotes(CMainDialog* pDialog, const std::string& strFile, const LogOutcome& out)
+{
+    if (!out.strKeptCopy.empty())
+    {
+        const wxString strText = wxString::Format(
+            _("Some of the text in \"%s\" could not be read as entries. The file as it was has been kept as \"%s\"."),
+            wxString::FromUTF8(strFile), wxString::FromUTF8(out.strKeptCopy));
+        CToolkit::MainMessageBox(pDialog, strText.utf8_string(), _("Data File Kept").utf8_string());
+    }
+    if (!out.strBackupNotKept.empty())
+    {
+        wxString strText =
+            wxString::Format(_("No backup could be kept as \"%s\". The entries were saved without one."),
+                             wxString::FromUTF8(out.strBackupNotKept));
+        const std::string strWhy = FileRefusalText(out.strBackupNotKept);
+        if (!strWhy.empty())
+            strText += "\n\n" + wxString::FromUTF8(strWhy);
+        CToolkit::MainMessageBox(pDialog, strText.utf8_string(), _("No Backup").utf8_string());
+    }
+}
+
+// Another program deleted many entries; they are still in the list and the file. No, the default,
+// keeps them; a run ended by a signal has nobody to ask, and keeps them too.
+bool AskToDeleteMany(size_t nDeleted, size_t nFileRows, const std::string& strCopy)
+{
+    wxString strText = wxString::Format(
+        wxPLURAL("Another program has deleted %zu of the %zu entries in kvl.dat. Delete it here too?",
+                 "Another program has deleted %zu of the %zu entries in kvl.dat. Delete them here too?", nDeleted),
+        nDeleted, nFileRows);
+    if (!strCopy.empty())
+        strText += "\n\n" + wxString::Format(_("The file as this window knew it has been kept as \"%s\"."),
+                                             wxString::FromUTF8(strCopy));
+    strText += "\n" + _("No keeps every entry in the list and in the file.");
+    return CToolkit::AppMessageBox(strText.utf8_string(), EMessageButtons::YesNo, true) == EMessageAnswer::Yes;
+}
+
+// What came in from the file and what went out there, in one message.
+std::string MergeMessageText(const LogOutcome& out)
+{
+    const size_t nCameIn = out.cameIn.size();
+    const size_t nWentOut = out.wentOut.size();
+    wxString strText = _("kvl.dat was changed by another program while this window was open. "
+                         "Its changes and yours are both kept, and the list shows the result.");
+    if (nCameIn > 0)
+        strText += "\n\n" + wxString::Format(wxPLURAL("%zu entry came in from the file.",
+                                                      "%zu entries came in from the file.", nCameIn),
+                                             nCameIn);
+    if (nWentOut > 0)
+        strText += (nCameIn > 0 ? "\n" : "\n\n") +
+                   wxString::Format(wxPLURAL("%zu entry was deleted there and is gone from the list.",
+                                             "%zu entries were deleted there and are gone from the list.",
+                                             nWentOut),
+                                    nWentOut);
+    if (out.nChangedBothWays > 0)
+        strText += "\n\n" + wxString::Format(wxPLURAL("%zu entry was changed both here and there; the list "
+                                                      "keeps both versions.",
+                                                      "%zu entries were changed both here and there; the list "
+                                                      "keeps both versions of each.",
+                                                      out.nChangedBothWays),
+                                             out.nChangedBothWays);
+    if (out.bWriterBusy)
+        strText += "\n\n" + _("The other program was still writing kvl.dat, so nothing that its file lacked "
+                               "was taken as deleted.");
+    return strText.utf8_string();
+}
+
+wxString CameInLine(const LogCopyNote& note)
+{
+    const wxString strName = Quoted(note.strName);
+    if (note.eFate == ECopyFate::Unreadable)
+        return wxString::Format(_("%s could not be read (%s) and stays where it is."), strName,
+                                wxSysErrorMsgStr(static_cast<unsigned long>(note.nError)));
+    if (note.nCameIn == 0)
+        return wxString::Format(_("%s: no entry came in, the list holds all of its entries."), strName);
+    return wxString::Format(
+        wxPLURAL("%s: %zu entry came in.", "%s: %zu entries came in.", note.nCameIn), strName, note.nCameIn);
+}
+
+// What became of the copy after its entries came in.
+wxString FateLine(const LogCopyNote& note)
+{
+    const wxString strError = wxSysErrorMsgStr(static_cast<unsigned long>(note.nError));
+    switch (note.eFate)
+    {
+    case ECopyFate::Unreadable:
+        return wxString();
+    case ECopyFate::Lossy:
+        return _("Part of it could not be read as entries, so it stays where it is, unchanged. Please look at it.");
+    case ECopyFate::Waiting:
+        return _("It stays where it is until the entries have been saved.");
+    case ECopyFate::MovedAside:
+        return wxString::Format(_("It has been moved to %s."), Quoted(note.strMovedTo));
+    case ECopyFate::FolderUnavailable:
+        return wxString::Format(_("It stays where it is: the folder %s could not be created (%s)."),
+                                Quoted(note.strFolder), strError);
+    case ECopyFate::FolderRefused:
+        return wxString::Format(_("It stays where it is: %s is not a folder of yours."), Quoted(note.strFolder));
+    case ECopyFate::NotMoved:
+        return wxString::Format(_("It stays where it is: it could not be moved (%s)."), strError);
+    }
+    return wxString();
+}
+}  // namespace
+
+void CMainDialog::LoadEntries()
+{
+    PullFields();
+    m_pDisk = std::make_unique<CFolderDisk>(m_strDataFile);
+    m_pEngine = std::make_unique<CLogEngine>(*m_pDisk, m_pDisk->GetDataName());
+    LogLoad load;
+    load.eResult = EDiskResult::Refused;
+    try
+    {
+        if (m_pDisk->IsOpen())
+            load = m_pEngine->Load();
+    }
+    catch (const std::bad_alloc&)
+    {
+        load = LogLoad();
+        load.eResult = EDiskResult::Failed;
+        load.nErrno = ENOMEM;
+    }
+    // Loaded texts go into the table as read, not through the form, so the OT field's completion
+    // cannot change a stored overtime. The columns are sized once, for all rows together.
+    m_listEntries.SuspendRedraw();
+    for (auto it = load.rows.rbegin(); it != load.rows.rend(); ++it)
+        m_listEntries.InsertTopRow(std::move(*it));
+    m_listEntries.AutosizeColumns();
+    m_listEntries.ResumeRedraw();
+    // A log refused for what stands at its name (a planted link, a pipe, a size no log has) is told
+    // at once: otherwise the user would learn of it only from a failed save.
+    const std::string strWhy =
+        load.eResult == EDiskResult::Ok ? std::string() : WhyNotText(load.eResult, load.nErrno, m_strDataFile);
+    if (!strWhy.empty())
+        CToolkit::MainMessageBox(this,
+                                 strWhy + "\n\n" +
+                                     wxString::Format(_("The entries of %s are not read, and none can be saved "
+                                                        "there while it stays so."),
+                                                      wxString::FromUTF8(m_strDataFile))
+                                         .utf8_string(),
+                                 _("Data File Not Opened").utf8_string());
+    RefreshRowCount();
+    // The file monitor needs the window's event loop; so does what a sync tool left beside the log,
+    // which is saved like any change once the window is up, so that what the save tells has a
+    // window to stand on.
+    const bool bNeedsSave = load.bNeedsSave;
+    CallAfter([this, bNeedsSave] {
+        if (m_bDestroyed)
+            return;
+        FollowLogFolder();
+        if (bNeedsSave || m_pEngine->LooksChanged())
+            SaveTable(true);
+    });
+    if (load.nRunAgainAtNs > 0)
+        RunCycleAt(load.nRunAgainAtNs);
+    ClearFields();
+    PushFields();
+}
+
+void CMainDialog::SaveEntries()
+{
+    m_cycleTimer.Stop();
+    m_pWatcher.reset();
+    // Whatever the form held is not saved.
+    ClearFields();
+    PullFields();
+    SaveTable();
+    ClearFields();
+    PushFields();
+}
+
+void CMainDialog::WriteTableNow()
+{
+    if (m_bWriteEachChange)
+        SaveTable(true);
+}
+
+void CMainDialog::FollowLogFolder()
+{
+    if (!m_pDisk || !m_pDisk->IsOpen() || m_pWatcher)
+        return;
+    // Another program's change shows in the list within about a second, without a save here.
+    m_pWatcher = std::make_unique<wxFileSystemWatcher>();
+    m_pWatcher->SetOwner(this);
+    const wxFileName folder = wxFileName::DirName(wxString::FromUTF8(m_pDisk->GetFolderPath()));
+    if (!m_pWatcher->Add(folder, wxFSW_EVENT_CREATE | wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME | wxFSW_EVENT_MODIFY))
+        m_pWatcher.reset();
+}
+
+void CMainDialog::OnLogFolderChanged(wxFileSystemWatcherEvent& event)
+{
+    // Temporary files (ours and other programs') start with a dot; their renames show on the log.
+    const wxString strName = event.GetPath().GetFullName();
+    if (strName.StartsWith(".") && !event.GetNewPath().GetFullName().IsSameAs(wxString::FromUTF8(m_pEngine->GetDataName())))
+        return;
+    if (!m_cycleTimer.IsRunning())
+        m_cycleTimer.StartOnce(static_cast<int>(LOG_FOLLOW_DELAY_NS / 1000000));
+}
+
+void CMainDialog::OnCycleTimer(wxTimerEvent&)
+{
+    if (m_bDestroyed || !m_pEngine)
+        return;
+    // A look at the stamp is enough to see that nothing changed.
+    if (m_bCycleAsked || m_pEngine->LooksChanged())
+        SaveTable(false);
+}
+
+void CMainDialog::RunCycleAt(long long nAtNs)
+{
+    m_bCycleAsked = true;
+    const long long nInMs = std::max(1LL, (nAtNs - m_pDisk->NowNs()) / 1000000 + 1);
+    if (!m_cycleTimer.IsRunning() || m_cycleTimer.GetInterval() > nInMs)
+        m_cycleTimer.StartOnce(static_cast<int>(std::min(nInMs, 60000LL)));
+}
+
+void CMainDialog::SaveTable(bool bTellChanges)
+{
+    if (!m_pEngine)
+        return;
+    m_cycleTimer.Stop();
+    m_bCycleAsked = false;
+    const CEntryTable& table = m_listEntries;
+    LogOutcome out;
+    try
+    {
+        out = m_pEngine->Cycle(static_cast<size_t>(table.GetRowCount()),
+                               [&table](size_t i) -> const EntryRow& { return table.GetRow(static_cast<int>(i)); });
+    }
+    catch (const std::bad_alloc&)
+    {
+        out = LogOutcome();
+        out.bSaved = false;
+        out.eFailure = EDiskResult::Failed;
+        out.nErrno = ENOMEM;
+    }
+    // The table always takes the merge, or the next save would write over it again.
+    if (out.bTableChanged)
+        ShowCycleTable(out);
+    // On the way out after a signal these notes go to standard error: nobody is there to answer.
+    TellSaveNotes(this, m_strDataFile, out);
+    TellConflictCopies(out);
+    m_bLastSaveFailed = !out.bSaved;
+    if (out.nRunAgainAtNs > 0 && !m_bDestroyed)
+        RunCycleAt(out.nRunAgainAtNs);
+    if (!out.bSaved)
+    {
+        TellSaveFailed(out);
+        return;
+    }
+    const bool bLogChanged = !out.cameIn.empty() || !out.wentOut.empty();
+    if (bLogChanged)
+        TellTableChange(wxString::FromUTF8(MergeMessageText(out)), EChangeHint::None);
+    else if (out.bWriterBusy)
+        TellTableChange(_("Another program is still writing kvl.dat; what it writes comes in when it is done."),
+                        EChangeHint::None);
+    if (bTellChanges && bLogChanged)
+        CToolkit::MainMessageBox(this, MergeMessageText(out), _("Entries Merged").utf8_string());
+    if (bTellChanges && out.bWroteInPlace && !m_bToldInPlace)
+    {
+        m_bToldInPlace = true;
+        CToolkit::MainMessageBox(
+            this,
+            _("kvl.dat was saved, but written over in place: its folder takes no new file, or the "
+              "file belongs to another user. A crash or power cut during such a save can damage the "
+              "file. Saves stay this way as long as that is so.")
+                .utf8_string(),
+            _("Data File Not Replaced Safely").utf8_string());
+    }
+    // Only now, with everything saved, are the deletions asked about.
+    if (!out.deletionsToAsk.empty() && !m_bDestroyed && !m_bEndingOnSignal &&
+        AskToDeleteMany(out.deletionsToAsk.size(), out.nDeletionBaseRows, out.strMergeCopy))
+        DeleteRowsAsked(out.deletionsToAsk);
+}
+
+void CMainDialog::TellSaveFailed(const LogOutcome& out)
+{
+    const std::string strWhy = WhyNotText(out.eFailure, out.nErrno, m_strDataFile);
+    // On the way out after a signal nobody is there to answer a message box.
+    if (m_bEndingOnSignal)
+        std::fprintf(stderr, "%s: %s\n", CToolkit::GetAppTitle().c_str(),
+                     _("the entries could not be saved to kvl.dat; it is as the last save left it").utf8_string().c_str());
+    else
+        // Where the reason is a name that stands in the way, the user can do something about it.
+        CToolkit::MainMessageBox(this, strWhy.empty() ? wxGetTranslation(kSaveFailedText).utf8_string() : strWhy,
+                                 wxGetTranslation(kSaveFailedCaption).utf8_string());
+}
+
+void CMainDialog::ShowCycleTable(const LogOutcome& out)
+{
+    const int nMarked = m_listEntries.GetMarkedRow();
+    const long nNewMark =
+        nMarked >= 0 && static_cast<size_t>(nMarked) < out.oursToRows.size() ? out.oursToRows[nMarked] : -1;
+    m_listEntries.SuspendRedraw();
+    while (m_listEntries.GetRowCount() > 0)
+        m_listEntries.DeleteRow(m_listEntries.GetRowCount() - 1);
+    for (auto it = out.rows.rbegin(); it != out.rows.rend(); ++it)
+        m_listEntries.InsertTopRow(*it);
+    if (CEntryListCtrl* pList = m_listEntries.GetListCtrl())
+        pList->MoveSelectionMark(nNewMark);
+    m_listEntries.AutosizeColumns();
+    m_listEntries.ResumeRedraw();
+    RefreshRowCount();
+    // Entries that only conflict copies brought, on top, are one step of undo; after any other
+    // merge the history's places are those of the table before it, and it cannot be applied.
+    if (out.cameIn.empty() && out.wentOut.empty() && !out.copyRows.empty())
+    {
+        m_undoHistory.Record(UndoStep::TakeIn(out.copyRows));
+        const size_t nCameIn = out.copyRows.size();
+        TellTableChange(wxString::Format(wxPLURAL("%zu entry came in from conflict copies.",
+                                                  "%zu entries came in from conflict copies.", nCameIn),
+                                         nCameIn));
+    }
+    else
+        m_undoHistory.Clear();
+    RefreshUndoItems();
+}
+
+void CMainDialog::DeleteRowsAsked(const std::vector<EntryRow>& rows)
+{
+    std::vector<EntryRow> left = rows;
+    m_listEntries.SuspendRedraw();
+    for (int i = m_listEntries.GetRowCount() - 1; i >= 0 && !left.empty(); --i)
+    {
+        const auto it = std::find(left.begin(), left.end(), m_listEntries.GetRow(i));
+        if (it == left.end())
+            continue;
+        left.erase(it);
+        m_listEntries.DeleteRow(i);
+    }
+    m_listEntries.AutosizeColumns();
+    m_listEntries.ResumeRedraw();
+    RefreshRowCount();
+    m_undoHistory.Clear();
+    RefreshUndoItems();
+    SaveTable(true);
+}
+
+void CMainDialog::TellConflictCopies(const LogOutcome& out)
+{
+    if (out.copies.empty())
+        return;
+    wxString strText;
+    bool bWentOut = false;
+    for (const LogCopyNote& note : out.copies)
+    {
+        strText += "\n\n" + CameInLine(note);
+        const wxString strFate = FateLine(note);
+        if (!strFate.empty())
+            strText += " " + strFate;
+        bWentOut = bWentOut || note.nWentOut > 0;
+    }
+    const size_t nCopies = out.copies.size();
+    const wxString strDataFile = wxString::FromUTF8(m_strDataFile);
+    wxString strHead =
+        bWentOut ? wxString::Format(wxPLURAL("A sync tool left a copy of %s beside it after a conflict. Its entries "
+                                             "have been taken into the list, and the entries deleted on its side "
+                                             "are gone from the list too.",
+                                             "A sync tool left copies of %s beside it after a conflict. Their "
+                                             "entries have been taken into the list, and the entries deleted on "
+                                             "their side are gone from the list too.",
+                                             nCopies),
+                                    strDataFile)
+                 : wxString::Format(wxPLURAL("A sync tool left a copy of %s beside it after a conflict. Its entries "
+                                             "have been taken into the list; none of the list's entries was removed.",
+                                             "A sync tool left copies of %s beside it after a conflict. Their entries "
+                                             "have been taken into the list; none of the list's entries was removed.",
+                                             nCopies),
+                                    strDataFile);
+    const std::string strMessage = (strHead + strText).utf8_string();
+    const std::string strCaption = _("Conflict Copies Taken In").utf8_string();
+    // Before the window is up the message waits for it; while it closes there is no later.
+    if (IsShown() || m_bDestroyed || m_bEndingOnSignal)
+        CToolkit::MainMessageBox(this, strMessage, strCaption);
+    else
+        CallAfter([this, strMessage, strCaption] { CToolkit::MainMessageBox(this, strMessage, strCaption); });
+}
