@@ -6,6 +6,8 @@
 #include "storage/EntryFormat.h"
 #include "tests/cli/CommandRun.h"
 
+#include <wx/evtloop.h>
+
 #include <algorithm>
 
 namespace
@@ -28,6 +30,9 @@ protected:
 TEST_F(CommandBesideWindowTest, AnEntryAddedFromATerminalShowsInTheWindowAndBothSidesKeepTheirs)
 {
     WriteFile("kvl.dat", FormatEntryTable({kStandup}));
+    // The window follows its folder through the event loop, as in its modal run.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
     OpenMain();
     YieldFor(400);
 
