@@ -361,6 +361,23 @@ TEST_F(CommandLineTest, AddWhileAnotherProgramIsWritingKeepsBoth)
         EXPECT_NE(strLog.find(pszLine), std::string::npos) << pszLine << strLog;
 }
 
+// A sync tool's conflict copy beside the log: add takes its entries in and moves it aside, as the
+// window does, and says so.
+TEST_F(CommandLineTest, AddTakesInAConflictCopy)
+{
+    WriteLog({kStandup});
+    const char kCopy[] = "kvl.sync-conflict-20240305-101010-ABCDEFG.dat";
+    WriteWholeFile(kCopy, FormatEntryTable({kRelease, kStandup}));
+    usleep(350000);  // the copy stands still, as one a sync tool finished a while ago
+    const CommandRun run = RunCommand({"add", "Deploy", "1:00", "--date", "2024-03-05"});
+    EXPECT_EQ(run.nExit, 0) << run.strErr;
+    // What only the copy holds comes in on top, as the newest.
+    EXPECT_EQ(Log(), FormatEntryTable({kRelease, {"Deploy", "2024-03-05", "1:00"}, kStandup}));
+    EXPECT_EQ(run.strErr, std::string("vantrell: \"") + kCopy + "\": 1 entry came in. It has been moved to \"kvl.dat.conflicts/" +
+                              kCopy + "\".\n");
+    EXPECT_FALSE(std::ifstream(kCopy).good());
+}
+
 // Writers at the same moment: every entry of every one of them is kept.
 TEST_F(CommandLineTest, WritersAtTheSameTimeLoseNothing)
 {
