@@ -116,6 +116,25 @@ if [ "$(id -u)" -eq 0 ]; then
     [ ! -e "$tmp/user/Vantrell" ] || fail "a start from a terminal made ~/Vantrell"
 fi
 
+echo "== the commands, without a display"
+# The installed command in a folder of its own, as an ordinary user where the check runs as root.
+mkdir -p "$tmp/commands"
+as_user=""
+if [ "$(id -u)" -eq 0 ]; then
+    chown nobody:nogroup "$tmp/commands"
+    as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+fi
+(cd "$tmp/commands" && $as_user env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/commands" LC_ALL=C.UTF-8 \
+    sh -c 'vantrell add "From the package" 1:30 --date 2024-03-05 >/dev/null &&
+           vantrell list --period 2024-03 && vantrell report --period 2024-03') >"$tmp/commands.out" 2>&1 ||
+    { cat "$tmp/commands.out" >&2; fail "the installed commands failed"; }
+[ "$(cat "$tmp/commands.out")" = "$(printf '2024-03-05\t1:30\t1:30\tFrom the package\nreport-2024-03.htm')" ] ||
+    fail "the installed commands printed: $(cat "$tmp/commands.out")"
+grep -q "From the package" "$tmp/commands/report-2024-03.htm" 2>/dev/null ||
+    fail "the installed report command wrote no report from the shipped templates"
+sh "$(dirname "$0")/check-commands.sh" /usr && echo "the installed commands run, and their manual page and completion agree" ||
+    fail "the installed manual page or completion"
+
 echo "== removing"
 $SUDO dpkg --purge vantrell >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log" >&2; fail "dpkg --purge failed"; }
 installed=no
