@@ -80,7 +80,7 @@ ParsedArgs ParseCommandArgs(const std::vector<std::string>& args)
     if (args.empty())
         return parsed;
     const std::string& strFirst = args[0];
-    if (strFirst == "--help" || strFirst == "-h")
+    if (strFirst == "--help")
     {
         out.eCommand = ECommand::Help;
         if (args.size() > 1)
