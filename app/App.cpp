@@ -126,6 +126,16 @@ wxString RaisedNotice(const wxString& path, pid_t nPid, bool bTokenTaken)
     return wxString::Format(_("%s is already open in process %d; its window was raised and asks for attention"),
                             path, nProcess);
 }
+
+// The lock the user holds in a folder of their own still catches their own second start.
+wxString OwnLockNote(const CDataFileLock& lock)
+{
+    if (!lock.HoldsOwnLock())
+        return wxString();
+    return "\n\n" + wxString(_("This window still holds a lock in a folder of your own, so a second start of yours on "
+                               "this log comes back to this window; only another user's window could open the log "
+                               "at the same time."));
+}
 }  // namespace
 
 bool COvertimeApp::OnInit()
@@ -195,7 +205,7 @@ bool COvertimeApp::TakeDataFileLock(CDataFileLock& lock)
               "by another user. It is not used, so this window cannot keep the log to itself, and a second "
               "window could open the same log at the same time."),
             wxString::FromUTF8(lock.GetLockPath()));
-        CToolkit::AppMessageBox(text.utf8_string());
+        CToolkit::AppMessageBox((text + OwnLockNote(lock)).utf8_string());
         return true;
     }
     case ELockResult::Foreign:
@@ -205,7 +215,7 @@ bool COvertimeApp::TakeDataFileLock(CDataFileLock& lock)
               "now, but this window cannot keep it to itself: a second window could open the same log at "
               "the same time. Its owner can remove the file, or let the log's users write it."),
             wxString::FromUTF8(lock.GetLockPath()));
-        CToolkit::AppMessageBox(text.utf8_string());
+        CToolkit::AppMessageBox((text + OwnLockNote(lock)).utf8_string());
         return true;
     }
     case ELockResult::HeldElsewhere:

@@ -125,12 +125,16 @@ CConflictCopies::CConflictCopies(std::string strDataFile) : m_strDataFile(std::m
 
 int CConflictCopies::OpenDataFolder(std::string& strDataName) const
 {
-    // The copies lie beside the file that the data file's name reaches, as the lock does.
-    const std::string strPath = ResolveDataPath(m_strDataFile);
-    if (strPath.empty())
+    // The copies lie beside the file that the data file's name reaches, as the lock does: the folder
+    // the resolution holds open, never the path again (a folder on it could be swapped for a link).
+    CResolvedName data;
+    if (!data.Resolve(m_strDataFile))
         return -1;
-    strDataName = BaseNameOf(strPath);
-    return open(DirectoryOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string& strBase = data.GetBaseName();
+    if (strBase.empty() || strBase == "." || strBase == "..")
+        return -1;
+    strDataName = strBase;
+    return fcntl(data.GetFolder(), F_DUPFD_CLOEXEC, 0);
 }
 
 bool CConflictCopies::IsKept(const ConflictCopy& copy) const

@@ -4,6 +4,7 @@
 #include "storage/DataFileLock.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +52,44 @@ bool HasFileOpen(const std::string& strProcess, dev_t nDevice, ino_t nInode)
     closedir(pDir);
     return bFound;
 }
+
+// A real folder (not a link) of this user's that nobody else may write.
+bool IsOwnPrivateFolder(const std::string& strPath)
+{
+    struct stat st;
+    return !strPath.empty() && strPath[0] == '/' && lstat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
+
+// The same for every build and every run (FNV-1a), unlike std::hash.
+unsigned long long NameHash(const std::string& strName)
+{
+    unsigned long long nHash = 14695981039346656037ULL;
+    for (unsigned char c : strName)
+        nHash = (nHash ^ c) * 1099511628211ULL;
+    return nHash;
+}
+
+// The data file's inode changes with every save (a rename), its folder's does not.
+std::string OwnLockName(const struct stat& folder, const std::string& strBase)
+{
+    return "vantrell-" + std::to_string(static_cast<unsigned long long>(folder.st_dev)) + "-" +
+           std::to_string(static_cast<unsigned long long>(folder.st_ino)) + "-" + std::to_string(NameHash(strBase)) +
+           ".lock";
+}
 }  // namespace
+
+std::string OwnLockFolder()
+{
+    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+    if (pszRuntime && IsOwnPrivateFolder(pszRuntime))
+        return pszRuntime;
+    // Someone else may have taken this name in /tmp first: then it is not used.
+    const std::string strFolder = "/tmp/vantrell-" + std::to_string(geteuid());
+    if (mkdir(strFolder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
+    return IsOwnPrivateFolder(strFolder) ? strFolder : std::string();
+}
 
 std::string ResolveDataPath(const std::string& strName)
 {
@@ -88,15 +126,89 @@ CDataFileLock::~CDataFileLock()
 
 void CDataFileLock::Release()
 {
+    if (m_nOwnFd >= 0)
+    {
+        // Removed while still locked: a start that opened it meanwhile sees the name gone and retries.
+        unlink(m_strOwnPath.c_str());
+        close(m_nOwnFd);
+        m_nOwnFd = -1;
+        m_strOwnPath.clear();
+    }
     if (m_nFd < 0)
         return;
     close(m_nFd);  // the lock goes with it
     m_nFd = -1;
 }
 
+ELockResult CDataFileLock::AcquireOwn(const struct stat& folder, const std::string& strBase)
+{
+    const std::string strFolder = OwnLockFolder();
+    if (strFolder.empty())
+        return ELockResult::Unavailable;
+    // Checked again as opened: the name could have been swapped since.
+    const int nFolder = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat own;
+    if (nFolder < 0 || fstat(nFolder, &own) != 0 || own.st_uid != geteuid() || (own.st_mode & 022) != 0)
+    {
+        if (nFolder >= 0)
+            close(nFolder);
+        return ELockResult::Unavailable;
+    }
+    const std::string strName = OwnLockName(folder, strBase);
+    ELockResult eResult = ELockResult::Unavailable;
+    for (int nTry = 0; nTry < 5; ++nTry)
+    {
+        const int nFd = openat(nFolder, strName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat st;
+        if (nFd < 0 || fstat(nFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+        {
+            if (nFd >= 0)
+                close(nFd);
+            eResult = ELockResult::Unavailable;
+            break;
+        }
+        struct flock lock = WholeFile(F_WRLCK);
+        if (fcntl(nFd, F_SETLK, &lock) == 0)
+        {
+            // The holder before may have removed the name between our open and our lock.
+            struct stat named;
+            if (fstatat(nFolder, strName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
+                named.st_ino == st.st_ino)
+            {
+                m_nOwnFd = nFd;
+                m_strOwnPath = strFolder + "/" + strName;
+                eResult = ELockResult::Locked;
+                break;
+            }
+            close(nFd);
+            continue;
+        }
+        if (errno != EACCES && errno != EAGAIN && errno != EINTR)
+        {
+            close(nFd);
+            eResult = ELockResult::Unavailable;
+            break;
+        }
+        eResult = TestHeld(nFd);
+        close(nFd);
+        if (eResult == ELockResult::HeldElsewhere)
+            break;
+    }
+    close(nFolder);
+    return eResult;
+}
+
 ELockResult CDataFileLock::Acquire(const std::string& strDataFile)
 {
     Release();
+    const ELockResult eResult = AcquireBoth(strDataFile);
+    if (eResult == ELockResult::HeldElsewhere)
+        Release();
+    return eResult;
+}
+
+ELockResult CDataFileLock::AcquireBoth(const std::string& strDataFile)
+{
     m_holder = LockHolder();
     m_strDataPath.clear();
     m_strLockPath.clear();
@@ -112,6 +224,10 @@ ELockResult CDataFileLock::Acquire(const std::string& strDataFile)
     // place that is not the log's (beside a link to /dev/zero: in /dev).
     if (data.Exists() && !S_ISREG(data.GetStat().st_mode))
         return ELockResult::Unavailable;
+    // This user's own lock first: what stands beside the log cannot keep it from finding a window.
+    struct stat folder;
+    if (fstat(data.GetFolder(), &folder) == 0 && AcquireOwn(folder, strBase) == ELockResult::HeldElsewhere)
+        return ELockResult::HeldElsewhere;
 
     // Never through a link, and whatever is created is new (O_EXCL): the lock file may lie in a
     // shared folder, where a planted link could lead anywhere.

@@ -2,6 +2,9 @@
 // drops when the holding process ends, however it ends. The lock file stays empty and is never
 // written: in a synchronised folder a file that changes would travel, and a sync tool that replaces
 // it would leave the lock on a file that nobody opens any more.
+// Beside it a second lock in a folder of the user's own (the runtime folder), named after the data
+// file's folder and name: another user who may write the log's folder can spoil the lock there
+// (a link, a file of theirs), but not this one, so this user's second start always finds the first.
 #pragma once
 
 #include <string>
@@ -41,8 +44,12 @@ public:
     // MayFollowLink). Neither creates nor touches the data file itself; the lock file beside it is
     // created when missing, and only beside a regular file or a name that does not exist yet.
     ELockResult Acquire(const std::string& strDataFile);
-    // Drops the lock. The lock file stays: removing it would race with a start that just opened it.
+    // Drops the lock. The lock file beside the log stays: removing it would race with a start that
+    // just opened it. The user's own is removed (a start checks that the name it locked still holds).
     void Release();
+    // Whether the lock in the user's own folder is held: then this user's second start on the log
+    // finds this window, whatever the lock beside the log gave.
+    bool HoldsOwnLock() const { return m_nOwnFd >= 0; }
 
     // The data file after every link is followed, and the lock file beside it.
     const std::string& GetDataPath() const { return m_strDataPath; }
@@ -52,8 +59,12 @@ public:
 
 private:
     ELockResult TestHeld(int nFd);
+    ELockResult AcquireBoth(const std::string& strDataFile);
+    ELockResult AcquireOwn(const struct stat& folder, const std::string& strBase);
 
     int m_nFd = -1;
+    int m_nOwnFd = -1;
+    std::string m_strOwnPath;
     std::string m_strDataPath;
     std::string m_strLockPath;
     LockHolder m_holder;
@@ -66,6 +77,10 @@ std::string ResolveDataPath(const std::string& strName);
 
 // The lock file that belongs to a resolved data file path: a hidden file beside it.
 std::string LockPathFor(const std::string& strDataPath);
+
+// The folder for this user's own locks: $XDG_RUNTIME_DIR, else /tmp/vantrell-<uid> (made 0700);
+// either only when it is a real folder of this user's that nobody else may write. Empty when neither is.
+std::string OwnLockFolder();
 
 // True when the holder is another process of this same program on this machine that has the lock
 // file open: only such a process may be sent a signal. (Over a network file system the number the

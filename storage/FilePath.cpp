@@ -76,9 +76,9 @@ bool ReadLink(const std::string& strPath, std::string& strTarget)
     return ReadLinkAt(AT_FDCWD, strPath, strTarget);
 }
 
-bool MayFollowLink(const struct stat& link, const struct stat& folder)
+bool MayFollowLink(const struct stat& link)
 {
-    return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+    return link.st_uid == geteuid() || link.st_uid == 0;
 }
 
 CResolvedName::~CResolvedName()
@@ -134,9 +134,8 @@ bool CResolvedName::Resolve(const std::string& strName, bool bFollowLast)
         }
         if (S_ISLNK(st.st_mode) && (bFollowLast || !bLast))
         {
-            struct stat folder;
             std::string strTarget;
-            if (fstat(nFolder, &folder) != 0 || !MayFollowLink(st, folder))
+            if (!MayFollowLink(st))
             {
                 m_strRefusedLink = strFolderText == "." ? strPart : strFolderText + "/" + strPart;
                 return refuse(ENameRefusal::ForeignLink);

@@ -20,17 +20,17 @@ bool ReadLink(const std::string& strPath, std::string& strTarget);
 enum class ENameRefusal
 {
     None,
-    ForeignLink,   // a link that neither this user nor the owner of its folder made
+    ForeignLink,   // a link that neither this user nor root made
     NotRegular,    // a pipe, a device, a folder or a socket where a file belongs
     DanglingLink,  // a link to a name that does not exist
     LinkLoop,      // more than MAX_LINK_HOPS links
     Unreachable    // a folder on the way is missing or may not be entered
 };
 
-// The kernel's rule for links in sticky, world-writable folders (fs.protected_symlinks), applied in
-// every folder: a link is followed only when this user or the folder's owner made it. Another user
-// who may write the folder can plant a link, but cannot make it this user's.
-bool MayFollowLink(const struct stat& link, const struct stat& folder);
+// A link is followed only when this user or root made it, in every folder and whatever
+// fs.protected_symlinks says. The owner of a folder that others may write gets no more trust than
+// they do: a link of theirs could lead this user's writes into any of this user's files.
+bool MayFollowLink(const struct stat& link);
 
 // A name with every link on its way followed as MayFollowLink allows. The folder that holds the
 // final name stays open, so what comes next works through that folder (openat, renameat) and not

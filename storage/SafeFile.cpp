@@ -111,12 +111,29 @@ int CreateTempFile(int nFolder, const std::string& strBaseName, mode_t nMode, st
     return -1;
 }
 
+// A link at the final name that another user made, taken as it stands: the name is then written
+// anew, and the rename replaces the link itself. A refused link further up the way stays refused.
+bool ResolveForeignLinkItself(const std::string& strName, CResolvedName& where)
+{
+    if (where.GetRefusal() != ENameRefusal::ForeignLink || !where.Resolve(strName, false) || !where.Exists())
+        return false;
+    const struct stat& st = where.GetStat();
+    return S_ISLNK(st.st_mode) && !MayFollowLink(st);
+}
+
 // Resolves the name with the link rule and checks what a replacement needs; where keeps the folder.
-bool ResolveTarget(const std::string& strName, CResolvedName& where, ReplaceTarget& target)
+// With bReplaceForeignLink a final name that is another user's link counts as a new file.
+bool ResolveTarget(const std::string& strName, CResolvedName& where, ReplaceTarget& target,
+                   bool bReplaceForeignLink = false)
 {
     target = ReplaceTarget();
     if (!where.Resolve(strName))
-        return false;
+    {
+        if (!bReplaceForeignLink || !ResolveForeignLinkItself(strName, where))
+            return false;
+        target.strPath = where.GetPath();
+        return true;
+    }
     target.strPath = where.GetPath();
     // A link that points nowhere is refused, so that nothing is ever created in a place the link
     // was meant for but no longer reaches.
@@ -270,9 +287,16 @@ bool ReplaceFileContents(const std::string& strName, const std::string& strBytes
         *pbInPlace = false;
     CResolvedName where;
     ReplaceTarget target;
-    if (!ResolveTarget(strName, where, target))
+    // A copy is a name written anew: another user's link there is replaced, never written through.
+    if (!ResolveTarget(strName, where, target, pLike != nullptr))
         return false;
     auto writeInPlace = [&] {
+        // A copy never goes into another user's file: it would be theirs, with their bits.
+        if (pLike && target.nOwner != geteuid())
+        {
+            errno = EPERM;
+            return false;
+        }
         if (!mayReplace())
             return false;
         const bool bWritten = WriteInPlace(where, strBytes, pLike);
@@ -499,7 +523,7 @@ CFileReplacement::~CFileReplacement()
 int CFileReplacement::Begin(const std::string& strName)
 {
     Abandon();
-    if (!ResolveTarget(strName, m_where, m_target))
+    if (!ResolveTarget(strName, m_where, m_target, true))
         return -1;
     // Only a target of this user's own passes its bits on.
     const bool bKeep = m_target.bExists && m_target.nOwner == geteuid();

@@ -29,11 +29,14 @@ bool ResolveReplaceTarget(const std::string& strName, ReplaceTarget& target);
 // syncs and closes it, checking each step, and renames it over the target; then syncs the folder.
 // Every step works in the target's folder held open. An existing target of this user keeps its
 // permission bits and group; a new one gets 0666 less the umask. With pLike the file is a copy of
-// that file: no more open to others than it (see the copy's bits below). A link stays a link. On
+// that file: no more open to others than it (see the copy's bits below). A link of this user's or
+// root's stays a link; where a copy's name is another user's link, the rename replaces the link
+// itself (in a sticky folder of another user only root may, and the copy fails instead). On
 // any failure the target is untouched, no temporary file remains, and the result is false.
 // An existing target whose folder takes no new file, or that belongs to another user (no file is
 // ever handed to another user, not even by root), is written over in place instead (synced, each
-// step checked) and *pbInPlace is set: the only way left, and not atomic. A failure there may leave
+// step checked) and *pbInPlace is set: the only way left, and not atomic. A copy never is: it
+// would become the other user's file, with their bits. A failure there may leave
 // the file part written. A file with more than one name (a hard link) is never written in place.
 // A file system that cannot set permission bits does not stop the save.
 // beforeReplace, if given, is asked right before the rename (or the write in place): false leaves the
@@ -93,7 +96,8 @@ void RemoveStaleTempFiles(const std::string& strName);
 
 // A replacement written in pieces: Begin creates the temporary file beside the target (the rules of
 // ReplaceFileContents, except that a target of another user is replaced by a file of this user with
-// 0666 less the umask: there is no writing in place) and gives its descriptor, which the caller
+// 0666 less the umask: there is no writing in place; another user's link at the name is replaced
+// itself, as a copy's is) and gives its descriptor, which the caller
 // writes through CurrentFileOps();
 // Commit syncs, closes and renames it over the target; Abandon, or destruction before Commit, closes
 // and removes it. The target is untouched until the rename.

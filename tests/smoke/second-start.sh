@@ -4,7 +4,7 @@
 # start that may not ask the running window (another user's) says that the log is open and ends; a
 # window that crashed leaves no lock behind. A log in another folder opens beside them. A link at
 # the lock file's name (planted by another user) is never followed: the start says so in a message
-# box and opens the log.
+# box and opens the log, and a second start still finds that window.
 # Usage: second-start.sh <vantrell executable>   (inside an X server, with or without a window manager)
 set -eu
 exe=$(readlink -f "$1")
@@ -122,7 +122,12 @@ xdotool key Return
 wait_title "$planted" Vantrell > /dev/null
 [ "$(cat "$smoke_dir/victim")" = "keep me" ] || fail "planted lock link: its target was written"
 [ -L "$smoke_dir/planted/.kvl.dat.lock" ] || fail "planted lock link: the link was replaced"
+# The lock in the user's own folder still holds: a second start finds the first window.
+start_in planted
+wait_end "$started" 10
+[ "$end_status" -eq 0 ] || { cat "$smoke_dir/err.planted" >&2; fail "planted lock link: the second start ended with status $end_status"; }
+grep -q "process $planted" "$smoke_dir/err.planted" || { cat "$smoke_dir/err.planted" >&2; fail "planted lock link: a second window opened"; }
 kill -s TERM "$planted"
 wait_end "$planted" 5
 [ "$end_status" -eq 0 ] || fail "planted lock link: the window ended with status $end_status"
-echo "a link at the lock file: told in a message box, not followed"
+echo "a link at the lock file: told in a message box, not followed, one window"

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <grp.h>
 #include <sstream>
@@ -114,12 +116,44 @@ int AcquireAsNobody(const std::string& strFolder)
 class DataFileLockTest : public testing::Test
 {
 protected:
-    void SetUp() override { m_folder.Enter("vantrell-lock"); }
-    void TearDown() override { m_folder.Leave(); }
+    // The locks in the user's own folder go to a runtime folder of the test's, so that holders the
+    // tests kill leave nothing behind.
+    void SetUp() override
+    {
+        m_folder.Enter("vantrell-lock");
+        const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+        m_bHadRuntime = pszRuntime != nullptr;
+        m_strOldRuntime = pszRuntime ? pszRuntime : "";
+        char szRuntime[] = "/tmp/vantrell-lock-run.XXXXXX";
+        ASSERT_NE(mkdtemp(szRuntime), nullptr);
+        m_strRuntime = szRuntime;
+        setenv("XDG_RUNTIME_DIR", szRuntime, 1);
+    }
+    void TearDown() override
+    {
+        if (m_bHadRuntime)
+            setenv("XDG_RUNTIME_DIR", m_strOldRuntime.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        if (!m_strRuntime.empty())
+        {
+            if (DIR* pDir = opendir(m_strRuntime.c_str()))
+            {
+                while (const dirent* pEntry = readdir(pDir))
+                    unlinkat(dirfd(pDir), pEntry->d_name, 0);
+                closedir(pDir);
+            }
+            rmdir(m_strRuntime.c_str());
+        }
+        m_folder.Leave();
+    }
 
     std::string Path(const std::string& strName) const { return m_folder.GetPath() + "/" + strName; }
 
     CTestFolder m_folder;
+    bool m_bHadRuntime = false;
+    std::string m_strOldRuntime;
+    std::string m_strRuntime;
 };
 }  // namespace
 
@@ -247,6 +281,11 @@ TEST_F(DataFileLockTest, OnlyThisProgramsHolderOnThisMachineMayBeSignalled)
         _exit(127);
     }
     usleep(100 * 1000);
+    // A file that no holder has open (the holder has two lock files open, so a neighbouring inode
+    // number may well be one of them).
+    std::ofstream("unrelated") << "";
+    struct stat unrelated;
+    ASSERT_EQ(stat("unrelated", &unrelated), 0);
 
     struct Case
     {
@@ -258,7 +297,7 @@ TEST_F(DataFileLockTest, OnlyThisProgramsHolderOnThisMachineMayBeSignalled)
         {"another program", {nOtherProgram, real.nDevice, real.nInode}},
         {"this process", {getpid(), real.nDevice, real.nInode}},
         {"the system names none", {0, real.nDevice, real.nInode}},
-        {"another file", {real.nPid, real.nDevice, real.nInode + 1}},
+        {"another file", {real.nPid, unrelated.st_dev, unrelated.st_ino}},
     };
     for (const Case& c : cases)
     {

@@ -281,21 +281,14 @@ TEST_F(EntryFileLossTest, KeptCopyNeverOverwrites)
     CEntryFile file;
     LoadTable(file);
     // Every name the next few seconds could give is taken already, one of them by a dangling link.
-    std::vector<std::string> taken;
-    for (int nSecond = 0; nSecond < 10; ++nSecond)
+    const std::vector<std::string> taken = CopyNamesOfTheNextSeconds("unread", 10);
+    for (const std::string& strName : taken)
     {
-        const time_t nNow = time(nullptr) + nSecond;
-        struct tm local;
-        localtime_r(&nNow, &local);
-        char szStamp[32];
-        strftime(szStamp, sizeof szStamp, "%Y%m%d-%H%M%S", &local);
-        const std::string strName = std::string("kvl.dat.unread-") + szStamp;
-        if (nSecond == 0)
+        if (strName == taken.front())
             ASSERT_EQ(symlink("nowhere/x", strName.c_str()), 0);
         else
             WriteBytes(strName, "taken");
         WriteBytes(strName + "-2", "taken");
-        taken.push_back(strName);
     }
     ASSERT_TRUE(SaveTable(file, {NEW_ROW}));
     const std::string strKept = file.TakeSaveNotes().strKeptCopy;

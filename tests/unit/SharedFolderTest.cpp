@@ -7,10 +7,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 
 #include "StorageTestDir.h"
+#include "storage/ConflictCopies.h"
 #include "storage/DataFileLock.h"
 #include "storage/EntryFile.h"
 #include "storage/EntryFormat.h"
@@ -86,6 +90,12 @@ public:
         ASSERT_EQ(chown("home", m_user.nUid, m_user.nGid), 0);
         WriteBytes("secret", "root's own secret\n");
         ASSERT_EQ(chmod("secret", 0600), 0);
+        for (const SUser& user : {m_user, m_intruder})
+        {
+            const std::string strRuntime = "run-" + std::to_string(user.nUid);
+            ASSERT_EQ(mkdir(strRuntime.c_str(), 0700), 0);
+            ASSERT_EQ(chown(strRuntime.c_str(), user.nUid, user.nGid), 0);
+        }
     }
 
     // A user and group number that no account uses, from nFrom on.
@@ -97,13 +107,36 @@ public:
         return {nId, nId};
     }
 
-    // A folder like /tmp: root's, sticky, everyone may write.
-    std::string SharedFolder(const std::string& strName)
+    // A folder like /tmp, sticky and everyone may write: root's, or another user's as a team's can be.
+    std::string SharedFolder(const std::string& strName, const SUser& owner = {0, 0})
     {
         const std::string strPath = m_strDir + "/" + strName;
         EXPECT_EQ(mkdir(strPath.c_str(), 0755), 0);
+        EXPECT_EQ(chown(strPath.c_str(), owner.nUid, owner.nGid), 0);
         EXPECT_EQ(chmod(strPath.c_str(), 01777), 0);
         return strPath;
+    }
+
+    static ino_t InodeOf(const std::string& strPath)
+    {
+        struct stat st;
+        return lstat(strPath.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // The kernel's rule for links in sticky folders: -1 where it cannot be read.
+    static int ReadProtectedSymlinks()
+    {
+        std::ifstream in("/proc/sys/fs/protected_symlinks");
+        int nValue = -1;
+        return in >> nValue ? nValue : -1;
+    }
+
+    // False where /proc/sys is read-only (a container).
+    static bool SetProtectedSymlinks(int nValue)
+    {
+        std::ofstream out("/proc/sys/fs/protected_symlinks");
+        out << nValue << std::flush;
+        return out.good() && ReadProtectedSymlinks() == nValue;
     }
 
     void PlantLink(const std::string& strTarget, const std::string& strPath)
@@ -128,8 +161,18 @@ public:
             if (user.nUid != 0 && (setgroups(0, nullptr) != 0 || setresgid(user.nGid, user.nGid, user.nGid) != 0 ||
                                    setresuid(user.nUid, user.nUid, user.nUid) != 0))
                 return 100;
+            // As a process that the user started: its /proc entries are the user's to read.
+            if (prctl(PR_SET_DUMPABLE, 1) != 0)
+                return 103;
             if (chdir(strFolder.c_str()) != 0)
                 return 101;
+            // The runner's own runtime folder, as a session gives one.
+            if (user.nUid != 0)
+            {
+                const std::string strRuntime = m_strDir + "/run-" + std::to_string(user.nUid);
+                if (setenv("XDG_RUNTIME_DIR", strRuntime.c_str(), 1) != 0)
+                    return 102;
+            }
             umask(022);
             return fn();
         });
@@ -137,6 +180,7 @@ public:
 
     SUser m_user = {0, 0};
     SUser m_intruder = {0, 0};
+    int m_nFolders = 0;
 };
 
 const SUser ROOT = {0, 0};
@@ -147,45 +191,74 @@ class SafeNamesTest : public CStorageDirTest
 };
 }  // namespace
 
-// kvl.dat.bak, report.htm, kvl.dat itself, the lock and a template, each a link the intruder planted
-// to a file of the user's: the user's file stays byte for byte as it was, with its owner and mode,
-// run by the ordinary user and by root. What the tool made in the folder is the runner's own.
+// Each name the tool reads or writes, a link the intruder planted to a file of the runner's, in a
+// sticky folder open to all that root owns and in one that the intruder owns (where the kernel's own
+// rule would follow the link), with fs.protected_symlinks off and on where the test may set it: the
+// runner's file keeps its bytes, owner and mode, as an ordinary user and as root. A name written
+// anew (the backup, a report) is the runner's own file afterwards where the folder lets the runner
+// replace the link (root), and is refused by name otherwise; nothing is written through a link.
 TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
 {
+    enum EOutcome { REPLACED, REFUSED };
     struct SCase
     {
         const char* pszName;
+        // Plants the link (or links) to the victim's file, and what else the case needs.
         std::function<void(SharedFolderTest&, const std::string& strFolder, const std::string& strVictim)> plant;
-        std::function<int()> run;  // 0 when the tool did what it should
+        std::function<int(EOutcome)> run;  // 0 when the tool did what it should
+    };
+    // The link at the name alone, or with a kvl.dat of the intruder's beside it.
+    auto linkAt = [](std::string strName, bool bWithLog) {
+        return [strName, bWithLog](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
+            if (bWithLog)
+                t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+            t.PlantLink(strVictim, strFolder + "/" + strName);
+        };
     };
     const std::vector<SCase> cases = {
-        {"kvl.dat.bak",
+        {"kvl.dat.unread-…",
          [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
-             t.PlantLink(strVictim, strFolder + "/kvl.dat.bak");
+             // A log that does not read whole, and a link at each name its kept copy could take soon.
+             t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES + "NOTE=x\r\n");
+             for (const std::string& strName : CopyNamesOfTheNextSeconds("unread", 10))
+                 t.PlantLink(strVictim, strFolder + "/" + strName);
          },
-         [] {
+         [](EOutcome) {
              CEntryFile file;
              if (!file.Load([](EntryRow&&) {}) || !SaveTable(file))
                  return 1;
-             // Saved without the backup, which says so.
-             return file.TakeSaveNotes().strBackupNotKept == "kvl.dat.bak" ? 0 : 2;
+             const std::string strKept = file.TakeSaveNotes().strKeptCopy;
+             struct stat st;
+             return strKept.size() > 2 && strKept.compare(strKept.size() - 2, 2, "-2") == 0 &&
+                            lstat(strKept.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                        ? 0
+                        : 2;
          }},
-        {"report.htm",
-         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantLink(strVictim, strFolder + "/report.htm");
-         },
-         [] {
-             CTextFile file;
-             if (file.OpenForReplacing("report.htm"))
+        {"kvl.dat.bak", linkAt("kvl.dat.bak", true),
+         [](EOutcome eOutcome) {
+             CEntryFile file;
+             if (!file.Load([](EntryRow&&) {}) || !SaveTable(file))
                  return 1;
-             return WhyUnusable("report.htm") == ENameRefusal::ForeignLink ? 0 : 2;
+             const std::string strNotKept = file.TakeSaveNotes().strBackupNotKept;
+             if (eOutcome == REFUSED)
+                 return strNotKept == "kvl.dat.bak" ? 0 : 2;  // saved without the backup, which says so
+             struct stat st;
+             return strNotKept.empty() && lstat("kvl.dat.bak", &st) == 0 && S_ISREG(st.st_mode) ? 0 : 3;
          }},
-        {"kvl.dat",
-         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantLink(strVictim, strFolder + "/kvl.dat");
-         },
-         [] {
+        {"report.htm", linkAt("report.htm", false),
+         [](EOutcome eOutcome) {
+             CTextFile file;
+             if (!file.OpenForReplacing("report.htm"))
+                 return 4;
+             for (char c : std::string("<p>report</p>"))
+                 file.WriteChar(c);
+             if (!file.Close())
+                 return eOutcome == REFUSED && WhyUnusable("report.htm") == ENameRefusal::ForeignLink ? 0 : 1;
+             struct stat st;
+             return eOutcome == REPLACED && lstat("report.htm", &st) == 0 && S_ISREG(st.st_mode) ? 0 : 2;
+         }},
+        {"kvl.dat", linkAt("kvl.dat", false),
+         [](EOutcome) {
              CEntryFile file;
              if (file.Load([](EntryRow&&) {}) || SaveTable(file))
                  return 1;
@@ -194,46 +267,82 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
                  return 2;
              return WhyUnusable("kvl.dat") == ENameRefusal::ForeignLink ? 0 : 3;
          }},
-        {".kvl.dat.lock",
-         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
-             t.PlantLink(strVictim, strFolder + "/.kvl.dat.lock");
-         },
-         [] {
+        {".kvl.dat.lock", linkAt(".kvl.dat.lock", true),
+         [](EOutcome) {
              CDataFileLock lock;
-             return lock.Acquire("kvl.dat") == ELockResult::Unsafe ? 0 : 1;
+             return lock.Acquire("kvl.dat") == ELockResult::Unsafe && lock.HoldsOwnLock() ? 0 : 1;
          }},
-        {"ReportOutside.htm",
-         [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
-             t.PlantLink(strVictim, strFolder + "/ReportOutside.htm");
-         },
-         [] {
+        {"ReportOutside.htm", linkAt("ReportOutside.htm", false),
+         [](EOutcome) {
              // Read into a report that others could read: a template is not read through it either.
              std::string strText;
              return ReadTextFile("ReportOutside.htm", strText) ? 1 : 0;
          }},
+        {"kvl.dat.conflicts", linkAt("kvl.dat.conflicts", true),
+         [](EOutcome) {
+             // The runner's own conflict copy is not moved into the folder the link leads to.
+             const std::string strCopy = "kvl.sync-conflict-20261213-101010.dat";
+             std::ofstream(strCopy, std::ios::binary) << OLD_BYTES;
+             // Settled long ago: a copy still being written is left alone.
+             const timespec past[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+             if (utimensat(AT_FDCWD, strCopy.c_str(), past, 0) != 0)
+                 return 3;
+             CConflictCopies copies("kvl.dat");
+             const std::vector<ConflictCopy> found = copies.Find();
+             if (found.size() != 1)
+                 return 1;
+             return copies.MoveAside(found[0]).eResult == EMoveAside::FolderRefused && unlink(strCopy.c_str()) == 0
+                        ? 0
+                        : 2;
+         }},
     };
-    for (const SUser& runner : {m_user, ROOT})
+    const int nProtectedBefore = ReadProtectedSymlinks();
+    std::vector<int> settings = {nProtectedBefore};
+    if (nProtectedBefore >= 0 && SetProtectedSymlinks(1 - nProtectedBefore))
+        settings.push_back(1 - nProtectedBefore);
+    else
+        std::cout << "fs.protected_symlinks cannot be set here: tried only as it is (" << nProtectedBefore << ")\n";
+    for (int nProtected : settings)
     {
-        const std::string strVictim = m_strDir + (runner.nUid == 0 ? "/secret" : "/home/.bashrc");
-        for (const SCase& c : cases)
+        if (nProtected >= 0)
         {
-            SCOPED_TRACE(std::string(c.pszName) + (runner.nUid == 0 ? " as root" : " as a user"));
-            const std::string strFolder = SharedFolder(std::string(c.pszName) + "-" + std::to_string(runner.nUid));
-            c.plant(*this, strFolder, strVictim);
-            const std::vector<std::string> planted = ListDir(strFolder);
-            const SFingerprint before = FingerprintOf(strVictim);
-            EXPECT_EQ(RunAs(runner, strFolder, c.run), 0);
-            ExpectUntouched(before, strVictim);
-            for (const std::string& strName : ListDir(strFolder))
-            {
-                struct stat st;
-                ASSERT_EQ(lstat((strFolder + "/" + strName).c_str(), &st), 0);
-                const bool bPlanted = std::find(planted.begin(), planted.end(), strName) != planted.end();
-                EXPECT_EQ(st.st_uid, bPlanted ? m_intruder.nUid : runner.nUid) << strName;
-            }
+            ASSERT_TRUE(SetProtectedSymlinks(nProtected));
         }
+        for (const SUser& folderOwner : {ROOT, m_intruder})
+            for (const SUser& runner : {m_user, ROOT})
+            {
+                const std::string strVictim = m_strDir + (runner.nUid == 0 ? "/secret" : "/home/.bashrc");
+                // The sticky bit lets only the folder's owner and root replace another user's name.
+                const EOutcome eOutcome = runner.nUid == 0 ? REPLACED : REFUSED;
+                for (const SCase& c : cases)
+                {
+                    const std::string strWhere = std::string(c.pszName) + (runner.nUid == 0 ? " as root" : " as a user") +
+                                                 (folderOwner.nUid == 0 ? " in root's folder" : " in the intruder's") +
+                                                 ", protected_symlinks " + std::to_string(nProtected);
+                    SCOPED_TRACE(strWhere);
+                    const std::string strFolder =
+                        SharedFolder("f" + std::to_string(m_nFolders++), folderOwner);
+                    c.plant(*this, strFolder, strVictim);
+                    std::map<std::string, ino_t> planted;
+                    for (const std::string& strName : ListDir(strFolder))
+                        planted[strName] = InodeOf(strFolder + "/" + strName);
+                    const SFingerprint before = FingerprintOf(strVictim);
+                    EXPECT_EQ(RunAs(runner, strFolder, [&] { return c.run(eOutcome); }), 0);
+                    ExpectUntouched(before, strVictim);
+                    // What stayed is the intruder's as planted; whatever the tool made is the runner's.
+                    for (const std::string& strName : ListDir(strFolder))
+                    {
+                        struct stat st;
+                        ASSERT_EQ(lstat((strFolder + "/" + strName).c_str(), &st), 0);
+                        const auto itPlanted = planted.find(strName);
+                        const bool bAsPlanted = itPlanted != planted.end() && itPlanted->second == st.st_ino;
+                        EXPECT_EQ(st.st_uid, bAsPlanted ? m_intruder.nUid : runner.nUid) << strName;
+                    }
+                }
+            }
     }
+    if (nProtectedBefore >= 0)
+        SetProtectedSymlinks(nProtectedBefore);
 }
 
 // In a folder of the intruder's that the user may not add to, kvl.dat is a hard link to the user's
@@ -296,8 +405,8 @@ TEST_F(SharedFolderTest, CopiesOfAnotherUsersFileAreNoMoreOpenThanIt)
     }
 }
 
-// The rule for links, in every folder: followed when the runner made the link or the folder's owner
-// did. The user's own link (a log kept in a synced folder) keeps working for a whole save.
+// The rule for links, in every folder: followed when the runner made the link (or root did), never
+// because the folder's owner did. The user's own link (a log kept in a synced folder) keeps working for a whole save.
 TEST_F(SharedFolderTest, TheUsersOwnLinksAreFollowed)
 {
     struct SCase
@@ -312,7 +421,7 @@ TEST_F(SharedFolderTest, TheUsersOwnLinksAreFollowed)
         {"the user's link in a shared folder", true, false, false, true},
         {"the intruder's link in a shared folder", false, false, false, false},
         {"the intruder's link in the user's own folder", false, true, false, false},
-        {"the intruder's link in the intruder's folder", false, false, true, true},
+        {"the intruder's link in the intruder's folder", false, false, true, false},
     };
     WriteBytes("target", OLD_BYTES);
     ASSERT_EQ(chmod("target", 0666), 0);
@@ -557,4 +666,111 @@ TEST_F(SharedFolderTest, ALockFileOfAnotherUserIsToldAndANewOneFollowsTheLog)
                   return (st.st_mode & 0777) == 0666 ? 0 : 2;
               }),
               0);
+}
+
+// A lock name the intruder spoilt (a dangling link, a lock file of theirs the runner may not lock), in
+// the intruder's sticky folder: a second start of the runner's still finds the first, through the
+// lock in the runner's own folder (the session's runtime folder, else one of the runner's in /tmp).
+TEST_F(SharedFolderTest, ASpoiltLockNameStillFindsTheFirstWindow)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bLink;  // else a lock file of the intruder's that others may only read
+        bool bRuntimeFolder;
+        ELockResult eFirst;
+        ELockResult eFirstAsRoot;  // root may lock any file
+    };
+    const std::vector<SCase> cases = {
+        {"dangling link", true, true, ELockResult::Unsafe, ELockResult::Unsafe},
+        {"lock file of the intruder's", false, true, ELockResult::Foreign, ELockResult::Locked},
+        {"dangling link, no runtime folder", true, false, ELockResult::Unsafe, ELockResult::Unsafe},
+    };
+    for (const SUser& runner : {m_user, ROOT})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.pszName) + (runner.nUid == 0 ? " as root" : " as a user"));
+            const std::string strFolder = SharedFolder("lock-" + std::to_string(m_nFolders++), m_intruder);
+            PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+            if (c.bLink)
+                PlantLink("gone", strFolder + "/.kvl.dat.lock");
+            else
+                PlantFile(strFolder + "/.kvl.dat.lock", "", 0644);
+            const std::string strFallback = "/tmp/vantrell-" + std::to_string(runner.nUid);
+            const bool bFallbackBefore = Exists(strFallback);
+
+            // The first start holds the log until told to end.
+            int ready[2];
+            int end[2];
+            ASSERT_EQ(pipe(ready), 0);
+            ASSERT_EQ(pipe(end), 0);
+            fflush(nullptr);
+            const pid_t nFirst = fork();
+            if (nFirst == 0)
+            {
+                close(ready[0]);
+                close(end[1]);
+                const int nResult = RunAs(runner, strFolder, [&] {
+                    if (!c.bRuntimeFolder)
+                        unsetenv("XDG_RUNTIME_DIR");
+                    CDataFileLock lock;
+                    const bool bHeld = lock.Acquire("kvl.dat") == (runner.nUid == 0 ? c.eFirstAsRoot : c.eFirst) && lock.HoldsOwnLock();
+                    char cGo = bHeld ? 'y' : 'n';
+                    if (write(ready[1], &cGo, 1) != 1 || read(end[0], &cGo, 1) != 1)
+                        return 2;
+                    return bHeld ? 0 : 1;
+                });
+                _exit(nResult);
+            }
+            close(ready[1]);
+            close(end[0]);
+            char cHeld = 0;
+            ASSERT_EQ(read(ready[0], &cHeld, 1), 1);
+            EXPECT_EQ(cHeld, 'y');
+            // The second start finds the first, as a process of this program it may raise.
+            EXPECT_EQ(RunAs(runner, strFolder, [&] {
+                          if (!c.bRuntimeFolder)
+                              unsetenv("XDG_RUNTIME_DIR");
+                          CDataFileLock lock;
+                          if (lock.Acquire("kvl.dat") != ELockResult::HeldElsewhere)
+                              return 1;
+                          return IsLocalHolderOfThisProgram(lock.GetHolder()) ? 0 : 2;
+                      }),
+                      0);
+            ASSERT_EQ(write(end[1], "e", 1), 1);
+            close(end[1]);
+            close(ready[0]);
+            int nStatus = 0;
+            ASSERT_EQ(waitpid(nFirst, &nStatus, 0), nFirst);
+            EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << nStatus;
+            // The planted name stays as it was, and the runner's own lock goes with the window.
+            struct stat st;
+            ASSERT_EQ(lstat((strFolder + "/.kvl.dat.lock").c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, m_intruder.nUid);
+            EXPECT_EQ(S_ISLNK(st.st_mode), c.bLink);
+            if (!bFallbackBefore && Exists(strFallback))
+            {
+                EXPECT_EQ(rmdir(strFallback.c_str()), 0) << "a lock was left in " << strFallback;
+            }
+        }
+}
+
+// A folder in /tmp under the name of the runner's own locks that someone else made first is not used.
+TEST_F(SharedFolderTest, AnotherUsersFolderForTheOwnLocksIsNotUsed)
+{
+    const std::string strSquatted = "/tmp/vantrell-" + std::to_string(m_user.nUid);
+    if (Exists(strSquatted))
+        GTEST_SKIP() << strSquatted << " is there already";
+    ASSERT_EQ(mkdir(strSquatted.c_str(), 0777), 0);
+    ASSERT_EQ(chown(strSquatted.c_str(), m_intruder.nUid, m_intruder.nGid), 0);
+    const std::string strFolder = SharedFolder("squatted", m_intruder);
+    PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+    EXPECT_EQ(RunAs(m_user, strFolder, [] {
+                  unsetenv("XDG_RUNTIME_DIR");
+                  CDataFileLock lock;
+                  return lock.Acquire("kvl.dat") == ELockResult::Locked && !lock.HoldsOwnLock() ? 0 : 1;
+              }),
+              0);
+    EXPECT_TRUE(ListDir(strSquatted).empty());
+    EXPECT_EQ(rmdir(strSquatted.c_str()), 0);
 }

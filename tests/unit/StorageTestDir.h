@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fstream>
 #include <grp.h>
@@ -65,6 +66,22 @@ protected:
     {
         struct stat st;
         return stat(strName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+
+    // The names a kept copy of this kind ("unread") could take over the next seconds, from now on.
+    static std::vector<std::string> CopyNamesOfTheNextSeconds(const std::string& strKind, int nSeconds)
+    {
+        std::vector<std::string> names;
+        for (int nSecond = 0; nSecond < nSeconds; ++nSecond)
+        {
+            const time_t nWhen = time(nullptr) + nSecond;
+            struct tm local;
+            localtime_r(&nWhen, &local);
+            char szStamp[32];
+            strftime(szStamp, sizeof szStamp, "%Y%m%d-%H%M%S", &local);
+            names.push_back("kvl.dat." + strKind + "-" + szStamp);
+        }
+        return names;
     }
 
     // The names in a folder, sorted, without "." and "..": shows any temporary file left behind.
