@@ -8,6 +8,7 @@
 #include "entries/EntryListCtrl.h"
 #include "storage/LogTiming.h"
 
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/fswatcher.h>
 #include <wx/intl.h>
@@ -221,7 +222,9 @@ void CMainDialog::WriteTableNow()
 
 void CMainDialog::FollowLogFolder()
 {
-    if (!m_pDisk || !m_pDisk->IsOpen() || m_pWatcher)
+    // The monitor needs a running event loop; without one (tests that drive the handlers) the
+    // window follows the file at its next cycle.
+    if (!m_pDisk || !m_pDisk->IsOpen() || m_pWatcher || !wxEventLoopBase::GetActive())
         return;
     // Another program's change shows in the list within about a second, without a save here.
     m_pWatcher = std::make_unique<wxFileSystemWatcher>();
@@ -264,6 +267,8 @@ void CMainDialog::SaveTable(bool bTellChanges)
         return;
     m_cycleTimer.Stop();
     m_bCycleAsked = false;
+    if (!m_bDestroyed)
+        FollowLogFolder();
     const CEntryTable& table = m_listEntries;
     LogOutcome out;
     try
@@ -382,19 +387,22 @@ void CMainDialog::DeleteRowsAsked(const std::vector<EntryRow>& rows)
 
 void CMainDialog::TellConflictCopies(const LogOutcome& out)
 {
-    if (out.copies.empty())
-        return;
     wxString strText;
     bool bWentOut = false;
+    size_t nCopies = 0;
     for (const LogCopyNote& note : out.copies)
     {
+        if (note.bToldBefore)
+            continue;
+        ++nCopies;
         strText += "\n\n" + CameInLine(note);
         const wxString strFate = FateLine(note);
         if (!strFate.empty())
             strText += " " + strFate;
         bWentOut = bWentOut || note.nWentOut > 0;
     }
-    const size_t nCopies = out.copies.size();
+    if (nCopies == 0)
+        return;
     const wxString strDataFile = wxString::FromUTF8(m_strDataFile);
     wxString strHead =
         bWentOut ? wxString::Format(wxPLURAL("A sync tool left a copy of %s beside it after a conflict. Its entries "

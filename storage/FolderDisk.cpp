@@ -264,10 +264,17 @@ EDiskResult CFolderDisk::Exchange(const std::string& strA, const std::string& st
     CPlace b(m_where.GetFolder(), strB);
     if (a.Error() != 0 || b.Error() != 0)
         return ResultOf(a.Error() != 0 ? a.Error() : b.Error());
-    // No file is handed to another user, not by root either: another user's file is not replaced.
+    // A file without any write bit is not replaced, not by root either; one this user may not write
+    // is not replaced by a file this user may. No file is handed to another user: another user's
+    // file is not replaced (Refused: it may be written in place).
     struct stat st;
-    if (fstatat(b.Folder(), b.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (st.st_uid != geteuid() || !S_ISREG(st.st_mode)))
-        return EDiskResult::Refused;
+    if (fstatat(b.Folder(), b.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || faccessat(b.Folder(), b.Name(), W_OK, AT_EACCESS) != 0)
+            return EDiskResult::Failed;
+        if (st.st_uid != geteuid())
+            return EDiskResult::Refused;
+    }
     if (renameat2(a.Folder(), a.Name(), b.Folder(), b.Name(), RENAME_EXCHANGE) == 0)
         return EDiskResult::Ok;
     return ResultOf(errno);

@@ -70,14 +70,18 @@ LogLoad CLogEngine::Load()
         load.nErrno = data.nErrno;
         return load;
     }
-    // A file still being written is loaded without its last record, which the next cycle brings.
+    // A file that a writer holds open, or that changed during the read, is loaded without its last
+    // record, which the next cycle brings. One that is merely recent is taken whole: if it was still
+    // growing, the next cycle's merge over it takes the rest in.
+    data.bSettled = data.bSettled || data.bStill;
     const std::string strWhole = data.Whole();
     load.rows = ParseEntryTable(strWhole);
     std::string strTable = FormatEntryTable(load.rows);
     m_bUnreadPending = IsLossyLoad(strWhole, strTable);
     m_bKnown = true;
     m_strKnown = strWhole;
-    if (strTable != strWhole)
+    m_bKnownTable = strTable != strWhole;
+    if (m_bKnownTable)
         m_strKnownTable = std::move(strTable);
     m_knownId = data.id;
     m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
@@ -124,12 +128,11 @@ bool CLogEngine::LooksChanged()
 
 long long CLogEngine::SettledAt(const DiskFileId& id, bool bCoarse)
 {
-    // A modification time ahead of the clock comes from another machine's clock; the change time
-    // is always this machine's.
+    // The bytes changed at the modification time; a rename since changes nothing in them. A
+    // modification time ahead of the clock comes from another machine's clock: the change time,
+    // always this machine's, stands in for it.
     const long long nNow = m_disk.NowNs();
-    long long nLatest = id.nChangedNs;
-    if (id.nModifiedNs <= nNow)
-        nLatest = std::max(nLatest, id.nModifiedNs);
+    const long long nLatest = id.nModifiedNs <= nNow ? id.nModifiedNs : id.nChangedNs;
     return nLatest + (bCoarse ? LOG_COARSE_STAMP_TICK_NS : std::max(LOG_SETTLE_NS, LOG_STAMP_TICK_NS));
 }
 
@@ -170,7 +173,6 @@ std::vector<std::string> CLogEngine::FindCopyNames()
     for (std::string& strName : m_disk.List(std::string()))
         if (m_pCopyNames->Matches(strName))
             names.push_back(std::move(strName));
-    // Oldest name first where the tools put the time into it, so the newest copy's entries end on top.
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -35,6 +35,7 @@ struct LogCopyNote
     size_t nCameIn = 0;       // entries that only the copy held
     size_t nWentOut = 0;      // entries deleted on the copy's side, gone from the table too
     bool bOwnSave = false;    // the copy is one of this engine's own saves, turned aside by a sync tool
+    bool bToldBefore = false; // a copy that waited for a save, found again: told once is enough
     std::string strFolder;    // the folder for copies, beside the log
     std::string strMovedTo;   // MovedAside: its path from the log's folder
     int nError = 0;
@@ -126,6 +127,7 @@ private:
         std::string strBytes;
         DiskFileId id;
         bool bSettled = false;
+        bool bStill = false;   // nobody holds it open for writing, and it did not change during the read
         bool bCoarse = false;
         long long nSettledAtNs = 0;
 
@@ -173,6 +175,7 @@ private:
     // The save of the table as loaded, where it differs from the file (a file in another layout):
     // while the table stays so, there is nothing to write.
     std::string m_strKnownTable;
+    bool m_bKnownTable = false;
     DiskFileId m_knownId;
     long long m_nKnownStampNs = 0;
     bool m_bKnownCoarse = false;
@@ -209,6 +212,8 @@ private:
 
     // Copies that stay where they are (lossy, unreadable, not movable), not taken in again as they are.
     std::vector<std::pair<std::string, DiskFileId>> m_copiesLeft;
+    // Copies that wait for the save that holds their entries, as they were when told.
+    std::vector<std::pair<std::string, DiskFileId>> m_copiesWaiting;
 
     bool m_bUnreadPending = false;  // the file holds what the table does not: keep a copy first
     bool m_bBackupDone = false;     // the backup is made of the file the first commit replaces

@@ -147,7 +147,7 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     CTable table(nRows, rowAt);
     // Whether the caller holds a change of its own: only then is a file in the writing replaced.
     const std::string strOurs = table.Text();
-    const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && strOurs != m_strKnownTable);
+    const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
     std::vector<SCopy> copies;
     TakeInCarried(table, out);
     TakeInCopies(table, copies, out);
@@ -179,13 +179,13 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         MergeLog(data, table, out);
         std::string strText = table.Text();
         // Nothing to write: the file holds the table, or still holds what loaded as this table.
-        if (data.Exists() && m_bKnown && data.strBytes == m_strKnown && strText == m_strKnownTable)
+        if (data.Exists() && m_bKnown && data.strBytes == m_strKnown && m_bKnownTable && strText == m_strKnownTable)
             break;
         if (data.Exists() && strText == data.strBytes)
         {
             m_bKnown = true;
             m_strKnown = std::move(strText);
-            m_strKnownTable.clear();
+            m_bKnownTable = false;
             m_knownId = data.id;
             m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
             m_bKnownCoarse = data.bCoarse;
@@ -250,7 +250,9 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
         return seen;
     seen.strBytes = std::move(read.strBytes);
     seen.nSettledAtNs = SettledAt(read.after, read.bStampsCoarse);
-    seen.bSettled = read.before == read.after && !read.bWriterHoldsOpen && nNow >= seen.nSettledAtNs;
+    // Still, and either old enough or ending in a whole record: nothing looks unfinished.
+    seen.bStill = read.before == read.after && !read.bWriterHoldsOpen;
+    seen.bSettled = seen.bStill && (nNow >= seen.nSettledAtNs || EndsInWholeRecord(seen.strBytes));
     if (!seen.bSettled && seen.nSettledAtNs <= nNow)
         seen.nSettledAtNs = nNow + LOG_SETTLE_NS;
     return seen;
@@ -294,14 +296,22 @@ void CLogEngine::TakeInCarried(CTable& table, LogOutcome& out)
 // save, turned aside by a sync tool, brings nothing, but tells that the log no longer grew from it.
 void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutcome& out)
 {
-    for (const std::string& strName : FindCopyNames())
+    // Oldest copy first, so that the newest copy's entries end up on top.
+    std::vector<std::pair<DiskFileId, std::string>> found;
+    for (std::string& strName : FindCopyNames())
+    {
+        DiskFileId id;
+        if (m_disk.Stat(strName, id) == EDiskResult::Ok)
+            found.emplace_back(id, std::move(strName));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first.nModifiedNs < b.first.nModifiedNs;
+    });
+    for (const auto& [id, strName] : found)
     {
         SCopy copy;
         copy.strName = strName;
         copy.note.strName = strName;
-        DiskFileId id;
-        if (m_disk.Stat(strName, id) != EDiskResult::Ok)
-            continue;
         const auto itLeft = std::find(m_copiesLeft.begin(), m_copiesLeft.end(), std::make_pair(strName, id));
         if (itLeft != m_copiesLeft.end())
             continue;
@@ -393,7 +403,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     m_bForked = false;
     m_bKnown = true;
     m_strKnown = strTheirs;
-    m_strKnownTable.clear();
+    m_bKnownTable = false;
     m_knownId = data.id;
     m_nKnownStampNs = 0;
 }
@@ -513,7 +523,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
         id = DiskFileId();
     m_bKnown = true;
     m_strKnown = strText;
-    m_strKnownTable.clear();
+    m_bKnownTable = false;
     m_knownId = id;
     m_nKnownStampNs = m_disk.NowNs();
     m_bKnownCoarse = data.bCoarse;
@@ -594,6 +604,11 @@ void CLogEngine::SettleCopies(std::vector<SCopy>& copies, bool bSaved, LogOutcom
             copy.note.eFate = ECopyFate::Waiting;
         if (copy.note.eFate != ECopyFate::MovedAside && copy.note.eFate != ECopyFate::Waiting)
             m_copiesLeft.emplace_back(copy.strName, copy.id);
+        const auto key = std::make_pair(copy.strName, copy.id);
+        const auto itWaiting = std::find(m_copiesWaiting.begin(), m_copiesWaiting.end(), key);
+        copy.note.bToldBefore = itWaiting != m_copiesWaiting.end();
+        if (copy.note.eFate == ECopyFate::Waiting && !copy.note.bToldBefore)
+            m_copiesWaiting.push_back(key);
         out.copies.push_back(std::move(copy.note));
     }
 }

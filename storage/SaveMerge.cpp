@@ -89,6 +89,26 @@ std::string CompleteRecordsOf(const std::string& strBytes)
     return strBytes.substr(0, nEnd);
 }
 
+bool EndsInWholeRecord(const std::string& strBytes)
+{
+    if (strBytes.empty())
+        return true;
+    if (strBytes.back() != '\n')
+        return false;
+    const size_t nCr = strBytes.rfind("\n\r\n");
+    const size_t nLf = strBytes.rfind("\n\n");
+    size_t nStart = 0;
+    if (nCr != std::string::npos)
+        nStart = nCr + 3;
+    if (nLf != std::string::npos && nLf + 2 > nStart)
+        nStart = nLf + 2;
+    const std::string strLast = "\n" + strBytes.substr(nStart);
+    for (const char* pszKey : {"\nDESCRIPTION=", "\nOT=", "\nDATE="})
+        if (strLast.find(pszKey) == std::string::npos)
+            return false;
+    return true;
+}
+
 bool IsMassDeletion(size_t nDeleted, size_t nBaseRows)
 {
     return nDeleted > HANDFUL || (nDeleted > 1 && 2 * nDeleted > nBaseRows);

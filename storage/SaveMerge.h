@@ -24,6 +24,11 @@ std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::ve
 size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                             const std::vector<EntryRow>& theirs);
 
+// Whether the text ends in a whole record: after its last line end, with the three lines of a
+// record since its last empty line (or no record at all). A writer may still be at work on one that
+// does not.
+bool EndsInWholeRecord(const std::string& strBytes);
+
 // A deletion there that the user is asked about first: more than a handful of entries, or most of the
 // log.
 bool IsMassDeletion(size_t nDeleted, size_t nBaseRows);

@@ -339,9 +339,9 @@ TEST_F(OtherWriterWindowTest, AMergeEndsTheUndoHistory)
     EXPECT_EQ(ReadFile("kvl.dat"), FormatEntryTable(merged));
 }
 
-// Another program empties most of the log: the Add asks first, with the application's Yes/No box,
-// and names the copy kept of the file as this window knew it. No keeps every entry, in the list and
-// in the file; Yes lets them go.
+// Another program empties most of the log: the Add is saved first, taking nothing away, then the
+// application's Yes/No box asks and names the copy kept of that file. No keeps every entry, in the
+// list and in the file; Yes lets them go.
 TEST_F(OtherWriterWindowTest, ManyDeletionsThereAreAskedFirst)
 {
     std::vector<EntryRow> many;
@@ -364,7 +364,10 @@ TEST_F(OtherWriterWindowTest, ManyDeletionsThereAreAskedFirst)
         const size_t nCopyAt = question.strText.find("kvl.dat.before-merge-");
         ASSERT_NE(nCopyAt, std::string::npos) << question.strText;
         const std::string strCopy = question.strText.substr(nCopyAt, question.strText.find('"', nCopyAt) - nCopyAt);
-        EXPECT_EQ(ReadFile(strCopy), FormatEntryTable(many));
+        // The Add is saved first, taking nothing away; the copy keeps that file.
+        std::vector<EntryRow> saved = many;
+        saved.insert(saved.begin(), {"Added here", "", ""});
+        EXPECT_EQ(ReadFile(strCopy), FormatEntryTable(saved));
         std::vector<EntryRow> expected = eAnswer == EMessageAnswer::No ? many : std::vector<EntryRow>{many[7]};
         expected.insert(expected.begin(), {"Added here", "", ""});
         EXPECT_EQ(Shown(), expected);

@@ -146,14 +146,10 @@ TEST(LogEngineTest, CarefulSaveBeforeExchangeComesIn)
             disk.Put(DATA, FileOf("yab"));
             disk.before = nullptr;
         };
-        // Just written, it may not be whole yet: its last record comes at the run asked for.
         const LogOutcome out = here.Save();
         EXPECT_TRUE(out.bSaved);
-        EXPECT_GT(out.nRunAgainAtNs, 0);
-        disk.nNow = out.nRunAgainAtNs;
-        const LogOutcome later = here.Save();
         EXPECT_EQ(Sorted(NamesIn(disk)), "abxy");
-        EXPECT_EQ(Names(later.cameIn), "y");
+        EXPECT_EQ(Names(out.cameIn), "y");
         EXPECT_EQ(disk.Names(), std::vector<std::string>({"kvl.dat", "kvl.dat.bak"}));
     }
 }
@@ -176,8 +172,6 @@ TEST(LogEngineTest, WithoutExchangeANewcomerIsNeverReplaced)
     };
     const LogOutcome out = here.Save();
     EXPECT_TRUE(out.bSaved);
-    disk.nNow = out.nRunAgainAtNs;
-    here.Save();
     EXPECT_EQ(Sorted(NamesIn(disk)), "abxy");
     EXPECT_EQ(Sorted(Names(here.rows)), "abxy");
 }
