@@ -50,13 +50,17 @@ package: deps
 
 # The benchmarks run on the real main window, inside a virtual X server of their own that does not
 # reset between starts (tests/with-xvfb.sh): first inside one process, then the whole process as a
-# person starts it, then the whole process over logs of every shape of description.
+# person starts it, then the whole process over logs of every shape of description; last the commands,
+# which need no display.
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target vantrell vantrell_bench vantrell_make_log vantrell_read_floor
+	cmake --build $(BUILD) -j $(JOBS) --target vantrell vantrell_bench vantrell_make_log vantrell_read_floor \
+	    vantrell_command_bench
 	NO_AT_BRIDGE=1 tests/with-xvfb.sh $(BUILD)/bench/vantrell_bench \
 	    --benchmark_repetitions=$(or $(REPS),5) --benchmark_report_aggregates_only=true
 	NO_AT_BRIDGE=1 tests/with-xvfb.sh bench/whole-process.sh $(BUILD) $(or $(REPS),5)
 	NO_AT_BRIDGE=1 tests/with-xvfb.sh bench/shapes.sh $(BUILD) $(or $(REPS),5)
+	$(BUILD)/bench/vantrell_command_bench --benchmark_repetitions=$(or $(REPS),5) \
+	    --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,8 @@
 // The user's language: the locale, the message catalogs and the translated help file.
 #include "app/Translations.h"
 
+#include "app/Catalogs.h"
+
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/sizer.h>
@@ -20,19 +22,6 @@ namespace
 {
 const char kCatalog[] = "vantrell";
 
-// The catalogs lie in share/locale of the install prefix, two levels above the program
-// (lib/vantrell/vantrell), or in the build tree's share/locale, one level above it.
-void AddCatalogFolders()
-{
-    const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
-    for (const char* pszUp : {"../share/locale", "../../share/locale"})
-    {
-        wxFileName folder(exe.GetPath() + "/" + pszUp, "");
-        folder.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-        if (folder.DirExists())
-            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder.GetPath());
-    }
-}
 // Room on either side of a button's text beyond the toolkit's own padding, so that a translation
 // too long for the button's slot does not run from edge to edge of the button made for it.
 const int kButtonRoom = 3;
@@ -100,11 +89,7 @@ void SetUpTranslations()
     // tool shows a decimal number, so nothing is lost by keeping the C form.
     std::setlocale(LC_NUMERIC, "C");
 
-    AddCatalogFolders();
-    auto* pTranslations = new wxTranslations();
-    wxTranslations::Set(pTranslations);
-    pTranslations->AddStdCatalog();
-    pTranslations->AddCatalog(kCatalog, wxLANGUAGE_ENGLISH_US);
+    LoadMessageCatalogs();
 }
 
 void FitLabelsToTexts(wxWindow& window)
@@ -124,17 +109,6 @@ void FitLabelsToTexts(wxWindow& window)
         least.x = nTextWidth;
         pLabel->SetMinSize(least);
     }
-}
-
-std::string UserLanguage()
-{
-    wxTranslations* pTranslations = wxTranslations::Get();
-    if (!pTranslations)
-        return {};
-    const wxString language = pTranslations->GetBestTranslation(kCatalog, wxLANGUAGE_ENGLISH_US);
-    if (language.empty() || language.StartsWith("en"))
-        return {};
-    return language.BeforeFirst('_').BeforeFirst('@').utf8_string();
 }
 
 std::string LocalizedHelpFile(const std::string& strHelpFile)

@@ -1,6 +1,8 @@
 // The user's language: the locale, the message catalogs and the translated help file.
 #pragma once
 
+#include "app/Catalogs.h"
+
 #include <string>
 
 // Takes the user's locale for everything the toolkit shows (texts, calendar, first day of the week)
@@ -16,9 +18,6 @@ class wxWindow;
 // and buttons whose text fits keep their slots.
 void FitLabelsToTexts(wxWindow& window);
 
-// The language the window's texts are shown in, as a code without its region ("de", "fr"); empty for
-// English.
-std::string UserLanguage();
 
 // The help file in the user's language where one lies beside the English one ("vantrell.de.HLP"
 // beside "vantrell.HLP"); otherwise the English file itself.

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Writes the template of every text the user sees: the texts the sources mark (_(), wxTRANSLATE(),
+# Writes the template of every text the user sees: the texts the sources mark (_(), wxTRANSLATE(), Tr(),
 # wxPLURAL(), the context forms) and the labels, titles and items of the dialog layouts.
 # Usage: extract-pot.sh SOURCE_DIR OUTPUT.pot [VERSION]
 set -e
@@ -18,10 +18,10 @@ cd "$src"
 # wxrc writes each layout text as _("...") after a #line that names its layout, so the template
 # points at the layout. The OT drop-down's items are durations, stored as typed: never translated.
 "$WXRC" -g res/*.xrc | grep -Ev '^_\("[0-9]+:[0-9][0-9]"\);$' > "$tmp/layouts.cpp"
-find app entries storage report res \( -name '*.cpp' -o -name '*.h' \) -print | LC_ALL=C sort > "$tmp/files"
+find app cli entries storage report res \( -name '*.cpp' -o -name '*.h' \) -print | LC_ALL=C sort > "$tmp/files"
 
 "$XGETTEXT" --from-code=UTF-8 --language=C++ --add-comments=TRANSLATORS: \
-    --keyword=_ --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2 \
+    --keyword=_ --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2 --keyword=Tr --keyword=TrPlural:1,2 \
     --keyword=wxGETTEXT_IN_CONTEXT:1c,2 --keyword=wxTRANSLATE_IN_CONTEXT:1c,2 \
     --keyword=wxGETTEXT_IN_CONTEXT_PLURAL:1c,2,3 \
     --package-name=vantrell ${version:+--package-version="$version"} --msgid-bugs-address="" \

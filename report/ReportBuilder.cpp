@@ -26,24 +26,14 @@ struct SReportEnded
 };
 const size_t END_CHECK_BYTES = 64 * 1024;
 
-// A template that is missing comes from the copy shipped with the program, so a report from a new
-// folder has its proper look. True when the template had to be created empty instead.
-bool CreateMissingTemplate(const std::string& strName)
+ShippedTemplatePlaces TemplatePlaces()
 {
-    if (!IsMissingFile(strName))
-        return false;
     ShippedTemplatePlaces places;
     places.strExecutable = CToolkit::GetExecutablePath();
     places.strBuildDir = VANTRELL_BUILD_DIR;
     places.strSourceDir = VANTRELL_SOURCE_TEMPLATES_DIR;
-    // A folder without templates gets them in the user's language; one that has its page keeps the
-    // page's language for a template it lacks, so a sheet never mixes two.
-    std::string strPage;
-    const bool bHasPage =
-        strName != "ReportOutside.htm" && ReadFileBytes("ReportOutside.htm", strPage) == EReadResult::Read;
-    places.strLanguage = bHasPage ? PageLanguage(strPage) : UserLanguage();
-    const std::string strShipped = FindShippedTemplate(places, strName);
-    return strShipped.empty() || !CopyToNewFile(strShipped, strName);
+    places.strLanguage = UserLanguage();
+    return places;
 }
 
 }  // namespace
@@ -98,7 +88,7 @@ void CReportBuilder::BuildReport()
 
 std::string CReportBuilder::ReadTemplate(const std::string& strName, std::string& strCreatedEmpty)
 {
-    const bool bCreateEmpty = CreateMissingTemplate(strName);
+    const bool bCreateEmpty = CreateMissingTemplate(TemplatePlaces(), strName);
     const std::string strText = ReadTextFile(strName);
     // Reading creates a missing file empty; said only where that worked.
     if (bCreateEmpty && !IsMissingFile(strName))

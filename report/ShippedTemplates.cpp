@@ -1,6 +1,8 @@
 // Finding and copying the shipped report templates.
 #include "report/ShippedTemplates.h"
 
+#include "storage/SafeFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -144,4 +146,16 @@ std::string CurrentFolder()
 {
     char szCwd[PATH_MAX];
     return getcwd(szCwd, sizeof szCwd) ? std::string(szCwd) : std::string(".");
+}
+
+bool CreateMissingTemplate(const ShippedTemplatePlaces& places, const std::string& strName)
+{
+    if (!IsMissingFile(strName))
+        return false;
+    ShippedTemplatePlaces here = places;
+    std::string strPage;
+    if (strName != "ReportOutside.htm" && ReadFileBytes("ReportOutside.htm", strPage) == EReadResult::Read)
+        here.strLanguage = PageLanguage(strPage);
+    const std::string strShipped = FindShippedTemplate(here, strName);
+    return strShipped.empty() || !CopyToNewFile(strShipped, strName);
 }

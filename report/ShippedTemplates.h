@@ -22,6 +22,12 @@ std::string FindShippedTemplate(const ShippedTemplatePlaces& places, const std::
 // empty when it names none.
 std::string PageLanguage(const std::string& strPage);
 
+// A missing template comes from its shipped copy, so a report from a new folder has its proper look:
+// in places.strLanguage where the folder has no page yet, else in the page's language, so that a
+// sheet never mixes two. True when the name was missing and no copy could be made: reading then
+// creates it empty.
+bool CreateMissingTemplate(const ShippedTemplatePlaces& places, const std::string& strName);
+
 // Whether nothing at all, not even a dangling link, has the name.
 bool IsMissingFile(const std::string& strName);
 

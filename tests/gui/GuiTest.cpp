@@ -104,6 +104,14 @@ void GuiTest::ClickList()
     m_pMain->ProcessWindowEvent(event);
 }
 
+std::vector<EntryRow> GuiTest::ShownRows() const
+{
+    std::vector<EntryRow> rows;
+    for (int i = 0; i < m_pMain->m_listEntries.GetRowCount(); ++i)
+        rows.push_back(m_pMain->m_listEntries.GetRow(i));
+    return rows;
+}
+
 std::string GuiTest::ReadFile(const std::string& strName) const
 {
     std::ifstream in(strName, std::ios::binary);

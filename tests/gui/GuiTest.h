@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Toolkit.h"
+#include "entries/EntryRow.h"
 #include "tests/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ protected:
     void Click(const char* pszButton);
     void ClickList();
 
+    // The main window's list, top row first.
+    std::vector<EntryRow> ShownRows() const;
     std::string ReadFile(const std::string& strName) const;
     void WriteFile(const std::string& strName, const std::string& strBytes) const;
 

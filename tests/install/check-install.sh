@@ -86,5 +86,8 @@ else
     grep -q 'file://' "$meta" && fail "the metainfo names a page on the build machine"
 fi
 
+# The commands: the manual page and the completion say what the installed program's --help says.
+sh "$source_dir/tests/install/check-commands.sh" "$root" || fail "the commands' manual page or completion"
+
 [ "$failures" -eq 0 ] || { echo "$failures install check(s) failed" >&2; exit 1; }
 echo "install layout, desktop entry and metainfo: ok"

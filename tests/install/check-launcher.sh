@@ -19,8 +19,10 @@ chmod +x "$prefix/bin/vantrell"
 shipped="$prefix/share/vantrell/templates"
 cp "$source_dir/templates/ReportOutside.htm" "$source_dir/templates/ReportInside.htm" "$shipped/"
 log="$tmp/started"
+# It answers --help with a usage line, as the program does, and leaves no trace then.
 cat >"$prefix/lib/vantrell/vantrell" <<STUB
 #!/bin/sh
+if [ "\$#" -eq 1 ] && [ "\$1" = --help ]; then echo "Usage: vantrell [COMMAND [ARGUMENTS]]"; exit 0; fi
 { pwd; printf '%s\n' "\$#" "\$@"; } >"$log"
 STUB
 chmod +x "$prefix/lib/vantrell/vantrell"
@@ -102,6 +104,16 @@ if (unset HOME; "$prefix/bin/vantrell" --desktop) 2>/dev/null; then
     fail "--desktop without HOME succeeded"
 fi
 [ ! -e "$log" ] || fail "--desktop without HOME started the program"
+
+# A command goes to the program as given: in the current directory, or after --desktop in ~/Vantrell.
+run add "two words" -1:30 --date 2024-03-05
+[ "$status" -eq 0 ] || fail "add: exit status $status"
+[ "$(cat "$log" 2>/dev/null)" = "$(printf '%s\n' "$work" 5 add "two words" -1:30 --date 2024-03-05)" ] ||
+    fail "add: not passed on as given: $(cat "$log" 2>/dev/null)"
+run --desktop list --period 2024-03
+[ "$status" -eq 0 ] || fail "--desktop list: exit status $status"
+[ "$(cat "$log" 2>/dev/null)" = "$(printf '%s\n' "$home/Vantrell" 3 list --period 2024-03)" ] ||
+    fail "--desktop list: not passed on in ~/Vantrell: $(cat "$log" 2>/dev/null)"
 
 [ "$failures" -eq 0 ] || { echo "$failures launcher check(s) failed" >&2; exit 1; }
 echo "launcher options and working folders: ok"

@@ -18,6 +18,7 @@ files=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|')
 for f in /usr/bin/vantrell /usr/lib/vantrell/vantrell /usr/lib/vantrell/vantrell.HLP \
          /usr/share/vantrell/templates/ReportOutside.htm /usr/share/vantrell/templates/ReportInside.htm \
          /usr/share/man/man1/vantrell.1.gz /usr/share/icons/hicolor/scalable/apps/vantrell.svg \
+         /usr/share/bash-completion/completions/vantrell \
          /usr/share/doc/vantrell/copyright /usr/share/doc/vantrell/changelog.gz \
          /usr/share/locale/de/LC_MESSAGES/vantrell.mo /usr/share/locale/fr/LC_MESSAGES/vantrell.mo \
          /usr/lib/vantrell/vantrell.de.HLP /usr/lib/vantrell/vantrell.fr.HLP; do
@@ -114,6 +115,25 @@ if [ "$(id -u)" -eq 0 ]; then
         fail "the installed tool does not start for an ordinary user"
     [ ! -e "$tmp/user/Vantrell" ] || fail "a start from a terminal made ~/Vantrell"
 fi
+
+echo "== the commands, without a display"
+# The installed command in a folder of its own, as an ordinary user where the check runs as root.
+mkdir -p "$tmp/commands"
+as_user=""
+if [ "$(id -u)" -eq 0 ]; then
+    chown nobody:nogroup "$tmp/commands"
+    as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+fi
+(cd "$tmp/commands" && $as_user env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/commands" LC_ALL=C.UTF-8 \
+    sh -c 'vantrell add "From the package" 1:30 --date 2024-03-05 >/dev/null &&
+           vantrell list --period 2024-03 && vantrell report --period 2024-03') >"$tmp/commands.out" 2>&1 ||
+    { cat "$tmp/commands.out" >&2; fail "the installed commands failed"; }
+[ "$(cat "$tmp/commands.out")" = "$(printf '2024-03-05\t1:30\t1:30\tFrom the package\nreport-2024-03.htm')" ] ||
+    fail "the installed commands printed: $(cat "$tmp/commands.out")"
+grep -q "From the package" "$tmp/commands/report-2024-03.htm" 2>/dev/null ||
+    fail "the installed report command wrote no report from the shipped templates"
+sh "$(dirname "$0")/check-commands.sh" /usr && echo "the installed commands run, and their manual page and completion agree" ||
+    fail "the installed manual page or completion"
 
 echo "== removing"
 $SUDO dpkg --purge vantrell >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log" >&2; fail "dpkg --purge failed"; }
