@@ -154,12 +154,13 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
 {
     LogOutcome out;
     CTable table(nRows, rowAt);
-    // Whether the caller holds a change of its own: only then is a file in the writing replaced.
-    const std::string& strOurs = table.Text();
-    const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
     std::vector<SCopy> copies;
     TakeInCarried(table, out);
     TakeInCopies(table, copies, out);
+    // Whether the table holds what the log lacks (the caller's change, or what came in from files
+    // that go once it is saved): only then is a file in the writing replaced.
+    const std::string& strOurs = table.Text();
+    const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
     for (int nCommit = 0;; ++nCommit)
     {
         if (nCommit == LOG_MAX_COMMITS_PER_CYCLE)
@@ -569,6 +570,9 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
 {
     if (commit.strCameOut.empty())
         return false;
+    // Asked before the stamps are looked at: a writer that closes the file in between has changed
+    // them, and once nobody holds the file, nobody writes it any more (its name is ours alone).
+    const bool bHeld = m_disk.IsHeldForWriting(commit.strCameOut);
     DiskFileId id;
     if (m_disk.Stat(commit.strCameOut, id) != EDiskResult::Ok)
         return false;
@@ -577,7 +581,7 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
                              id.nModifiedNs == data.id.nModifiedNs && !data.bCoarse;
     // A file as observed brings nothing, unless a writer still holds it: what it writes later would
     // go into a file nobody reads.
-    if (bAsObserved && !m_disk.IsHeldForWriting(commit.strCameOut))
+    if (bAsObserved && !bHeld)
         return false;
     const SObserved cameOut = Observe(commit.strCameOut, false);
     if (!cameOut.Exists())
