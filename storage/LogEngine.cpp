@@ -62,6 +62,8 @@ LogLoad CLogEngine::Load()
             load.eResult = eCreate;
             return load;
         }
+        // Its name made durable too: others may write into it before our first save.
+        m_disk.SyncFolder();
         data = Observe(m_strDataName, false);
     }
     if (!data.Exists())
