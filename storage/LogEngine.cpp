@@ -89,7 +89,6 @@ LogLoad CLogEngine::Load()
     m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     m_strShared = strWhole;
-    m_nSharedModifiedNs = data.id.nModifiedNs;
     if (!data.bSettled)
         load.nRunAgainAtNs = data.nSettledAtNs;
 

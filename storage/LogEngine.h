@@ -185,7 +185,6 @@ private:
     // engine merged. m_bForked: a sync tool has turned one of this engine's saves aside, so the file
     // that stands now did not grow from this engine's saves but from the shared version.
     std::string m_strShared;
-    long long m_nSharedModifiedNs = 0;
     bool m_bForked = false;
 
     // This engine's recent saves, to know them again as conflict copies.

@@ -157,10 +157,6 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     std::vector<SCopy> copies;
     TakeInCarried(table, out);
     TakeInCopies(table, copies, out);
-    // Whether the table holds what the log lacks (the caller's change, or what came in from files
-    // that go once it is saved): only then is a file in the writing replaced.
-    const std::string& strOurs = table.Text();
-    const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
     for (int nCommit = 0;; ++nCommit)
     {
         if (nCommit == LOG_MAX_COMMITS_PER_CYCLE)
@@ -182,7 +178,10 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             out.strFailedName = m_strDataName;
             break;
         }
-        // A file in the writing is left to its writer while there is nothing of ours to save.
+        // A file in the writing is left to its writer while the table holds nothing the log lacks
+        // (the caller's change, or what came in from files that go once it is saved).
+        const std::string& strOurs = table.Text();
+        const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
         if (data.Exists() && !data.bSettled && !bOursChanged && !(m_bKnown && data.strBytes == m_strKnown))
         {
             out.bWriterBusy = true;
@@ -356,10 +355,11 @@ void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutc
             const std::vector<EntryRow> theirs = ParseEntryTable(seen.strBytes);
             if (IsLossyLoad(seen.strBytes, FormatEntryTable(theirs)))
                 copy.note.eFate = ECopyFate::Lossy;
-            // A copy made after the shared version grew from it; an older one cannot be judged.
-            const bool bFromShared = seen.id.nModifiedNs >= m_nSharedModifiedNs;
+            // What another machine's copy grew from is not known: its stamp tells when it was
+            // written, not what its writer had seen (a copy is, by its nature, made beside the
+            // newer version). What it lacks is not taken as deleted.
             EntryMergeResult merge;
-            MergeTheirs(ParseEntryTable(m_strShared), table.Rows(), theirs, bFromShared, merge, out);
+            MergeTheirs(ParseEntryTable(m_strShared), table.Rows(), theirs, false, merge, out);
             copy.note.nCameIn = merge.cameIn.size();
             copy.note.nWentOut = merge.wentOut.size();
             out.nCopyCameIn += merge.cameIn.size();
@@ -413,7 +413,6 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     table.Apply(std::move(merge));
     // Another writer's file, now known to both sides.
     m_strShared = strTheirs;
-    m_nSharedModifiedNs = data.id.nModifiedNs;
     m_bForked = false;
     m_bKnown = true;
     m_strKnown = strTheirs;
@@ -599,7 +598,6 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
         out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
         table.Apply(std::move(merge));
         m_strShared = strTheirs;
-        m_nSharedModifiedNs = cameOut.id.nModifiedNs;
         m_bForked = false;
     }
     if (!cameOut.bSettled)

@@ -94,7 +94,9 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     EXPECT_EQ(out.copies[0].eFate, ECopyFate::MovedAside);
     EXPECT_EQ(laptop.Bytes("kvl.dat.conflicts/" + strCopy), strOurs);
 
-    // The other machine gets this side's save as the conflict copy, made after the version both share.
+    // The other machine gets this side's save as the conflict copy. What that copy grew from cannot
+    // be told there (a copy written after the shared version may still predate entries in it), so its
+    // additions come in and what it lacks stays: the two deletions come back rather than risk a loss.
     CMemLogDisk desktop;
     desktop.Put(DATA, FileOf("abcdefghij"));
     desktop.Wait();
@@ -106,8 +108,9 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     desktop.Put(strCopy, strOurs);
     desktop.Wait();
     const LogOutcome outThere = there.Save();
-    EXPECT_EQ(Sorted(Names(there.rows)), Sorted("klmnoVWXYZCdefghij"));
+    EXPECT_EQ(Sorted(Names(there.rows)), Sorted("klmnoVWXYZabCdefghij"));
     EXPECT_EQ(outThere.nCopyCameIn, 5u);
+    EXPECT_TRUE(outThere.wentOut.empty());
     EXPECT_TRUE(outThere.deletionsToAsk.empty());
 }
 
