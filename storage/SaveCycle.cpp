@@ -590,9 +590,11 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
     bool bCameIn = false;
     if (strTheirs != strBase)
     {
+        // Only the file observed, written on since, grew from what was observed; a newcomer that
+        // took the name meanwhile grew from whatever its writer had seen, so what it lacks stays.
+        const bool bGrewFromObserved = id.IsSameFile(data.id) && cameOut.bSettled && data.bSettled;
         EntryMergeResult merge;
-        MergeTheirs(ParseEntryTable(strBase), table.Rows(), ParseEntryTable(strTheirs),
-                    cameOut.bSettled && data.bSettled, merge, out);
+        MergeTheirs(ParseEntryTable(strBase), table.Rows(), ParseEntryTable(strTheirs), bGrewFromObserved, merge, out);
         bCameIn = !merge.cameIn.empty() || !merge.wentOut.empty();
         out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
         out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
