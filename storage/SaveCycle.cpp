@@ -206,6 +206,10 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         }
         // Commit.
         SCommit commit = Commit(strText, data, out);
+        // A newcomer took the name: it grew from whatever its writer had seen, not from what was
+        // observed, so what it lacks is not taken as deleted.
+        if (commit.bOvertaken)
+            m_bKnown = false;
         if (commit.bOvertaken && commit.strCameOut.empty())
             continue;
         if (commit.eResult != EDiskResult::Ok)
@@ -218,6 +222,13 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         }
         // Check.
         const bool bCameIn = Check(commit, data, table, out);
+        // Without exchange, a newcomer may take the name between the move aside and the link: then
+        // no file holds the table yet, and the file moved aside stays until a commit does.
+        if (commit.bOvertaken && !commit.strCameOut.empty())
+        {
+            m_carried.push_back({commit.strCameOut, data.Whole(), data.id, true});
+            commit.strCameOut.clear();
+        }
         // Durable.
         MakeDurable(commit, out);
         if (!bCameIn && !commit.bOvertaken)
