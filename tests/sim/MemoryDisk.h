@@ -40,7 +40,8 @@ public:
     unsigned long long GetDevice() const { return m_nDevice; }
 
     // The operations, done at once. bDurable: the change survives a crash at once (other programs'
-    // writes are taken as synced; the engine's renames wait for SyncFolder).
+    // writes are taken as synced; the engine's renames wait for SyncFolder). As on a journalling file
+    // system, the sync takes every change of names made before it along: none survives out of order.
     DiskRead ReadNow(const std::string& strName, long long nMaxBytes) const;
     EDiskResult Stat(const std::string& strName, DiskFileId& id) const;
     EDiskResult WriteNew(const std::string& strName, const std::string& strBytes, bool bDurable);
