@@ -417,17 +417,16 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
         out.bWriterBusy = true;
         out.nRunAgainAtNs = Later(out.nRunAgainAtNs, data.nSettledAtNs);
     }
-    // After a fork from a version not known to be shared (the file as loaded may be a save of ours
-    // that never reached the other side), what the file lacks is not taken as deleted.
-    const bool bBaseKnown = !m_bForked || m_bSharedKnown;
+    // After a fork, what the other machine's file grew from is not known: the last version that
+    // another writer left here may hold entries that never reached that machine (another program's
+    // here, or a save of ours before a restart). What it lacks is not taken as deleted.
     EntryMergeResult merge;
-    MergeTheirs(ParseEntryTable(strBase), table.Rows(), theirs, data.bSettled && bBaseKnown, merge, out);
+    MergeTheirs(ParseEntryTable(strBase), table.Rows(), theirs, data.bSettled && !m_bForked, merge, out);
     out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
     out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
     table.Apply(std::move(merge));
     // Another writer's file, now known to both sides.
     m_strShared = strTheirs;
-    m_bSharedKnown = true;
     m_bForked = false;
     m_bKnown = true;
     m_strKnown = strTheirs;
@@ -615,7 +614,6 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
         out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
         table.Apply(std::move(merge));
         m_strShared = strTheirs;
-        m_bSharedKnown = true;
         m_bForked = false;
     }
     if (!cameOut.bSettled)

@@ -65,19 +65,16 @@ struct SSide
 }  // namespace
 
 // A sync tool keeps the other machine's file and turns this side's last save into a conflict copy:
-// both sides' additions, deletions and updates survive, on this side and on the other.
+// both sides' additions survive, and this side's deletions. What the other machine's file grew from is
+// not known here (the last version another writer left may hold entries that never reached it), so
+// what it lacks stays: its update of c to C keeps c beside C, and nothing is taken as deleted.
 TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 {
     const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
     CMemLogDisk laptop;
-    laptop.Put(DATA, FileOf("abcdefghi"));
-    laptop.Wait();
-    SSide here(laptop);
-    // The version both share: the sync tool brings it while the window is open.
     laptop.Put(DATA, FileOf("abcdefghij"));
     laptop.Wait();
-    ASSERT_TRUE(here.Save().bSaved);
-    laptop.Wait();
+    SSide here(laptop);
     // Offline: five added here, two deleted; the other machine added five and updated c to C.
     here.Add("klmno");
     here.Delete('a');
@@ -91,29 +88,13 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 
     const LogOutcome out = here.Save();
     EXPECT_TRUE(out.bSaved);
-    EXPECT_EQ(Sorted(Names(here.rows)), Sorted("klmnoVWXYZCdefghij"));
+    EXPECT_EQ(Sorted(Names(here.rows)), Sorted("klmnoVWXYZCcdefghij"));
     EXPECT_EQ(NamesIn(laptop), Names(here.rows));
-    EXPECT_EQ(Names(out.wentOut), "c");
+    EXPECT_TRUE(out.wentOut.empty());
     ASSERT_EQ(out.copies.size(), 1u);
     EXPECT_TRUE(out.copies[0].bOwnSave);
     EXPECT_EQ(out.copies[0].eFate, ECopyFate::MovedAside);
     EXPECT_EQ(laptop.Bytes("kvl.dat.conflicts/" + strCopy), strOurs);
-
-    // A window opened since: the file it loaded may be a save of its own that never reached the other
-    // machine, so what the other machine's file lacks stays (the deletion comes back, nothing is lost).
-    CMemLogDisk again;
-    again.Put(DATA, FileOf("abcd"));
-    again.Wait();
-    SSide reopened(again);
-    reopened.Delete('a');
-    ASSERT_TRUE(reopened.Save().bSaved);
-    again.Wait();
-    again.RenameOver(DATA, strCopy);
-    again.Put(DATA, FileOf("Xab"));
-    again.Wait();
-    const LogOutcome outAgain = reopened.Save();
-    EXPECT_TRUE(outAgain.wentOut.empty());
-    EXPECT_EQ(Sorted(Names(reopened.rows)), Sorted("Xbcd"));
 
     // The other machine gets this side's save as the conflict copy. What that copy grew from cannot
     // be told there (a copy written after the shared version may still predate entries in it), so its
