@@ -62,6 +62,8 @@ LogLoad CLogEngine::Load()
             load.eResult = eCreate;
             return load;
         }
+        // Its name made durable too: others may write into it before our first save.
+        m_disk.SyncFolder();
         data = Observe(m_strDataName, false);
     }
     if (!data.Exists())
@@ -87,7 +89,6 @@ LogLoad CLogEngine::Load()
     m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     m_strShared = strWhole;
-    m_nSharedModifiedNs = data.id.nModifiedNs;
     if (!data.bSettled)
         load.nRunAgainAtNs = data.nSettledAtNs;
 
@@ -103,7 +104,16 @@ LogLoad CLogEngine::Load()
         EntryMergeResult merge = MergeTakingNothingAway(ParseEntryTable(strWhole), load.rows, ParseEntryTable(left.Whole()));
         load.nRecovered += merge.cameIn.size();
         load.rows = std::move(merge.rows);
-        m_leftBehind.emplace_back(strName, left.id);
+        // One that another program still writes (it held the log open when the name moved) is
+        // carried as a file that came out of a commit: looked at again until it stands still.
+        if (left.bStill)
+            m_leftBehind.emplace_back(strName, left.id);
+        else
+        {
+            m_carried.push_back({strName, left.Whole(), left.id, false});
+            if (load.nRunAgainAtNs == 0 || left.nSettledAtNs < load.nRunAgainAtNs)
+                load.nRunAgainAtNs = left.nSettledAtNs;
+        }
     }
     load.bNeedsSave = load.nRecovered > 0;
     if (!load.bNeedsSave)

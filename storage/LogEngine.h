@@ -181,11 +181,10 @@ private:
     long long m_nKnownStampNs = 0;
     bool m_bKnownCoarse = false;
 
-    // The last version both sides are known to share: the last file another writer left that this
-    // engine merged. m_bForked: a sync tool has turned one of this engine's saves aside, so the file
-    // that stands now did not grow from this engine's saves but from the shared version.
+    // The last file another writer left that this engine merged: the base for its copies and forks,
+    // which take nothing away. m_bForked: a sync tool has turned one of this engine's saves aside,
+    // so the file that stands now did not grow from this engine's saves.
     std::string m_strShared;
-    long long m_nSharedModifiedNs = 0;
     bool m_bForked = false;
 
     // This engine's recent saves, to know them again as conflict copies.

@@ -154,9 +154,6 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
 {
     LogOutcome out;
     CTable table(nRows, rowAt);
-    // Whether the caller holds a change of its own: only then is a file in the writing replaced.
-    const std::string& strOurs = table.Text();
-    const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
     std::vector<SCopy> copies;
     TakeInCarried(table, out);
     TakeInCopies(table, copies, out);
@@ -181,7 +178,10 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             out.strFailedName = m_strDataName;
             break;
         }
-        // A file in the writing is left to its writer while there is nothing of ours to save.
+        // A file in the writing is left to its writer while the table holds nothing the log lacks
+        // (the caller's change, or what came in from files that go once it is saved).
+        const std::string& strOurs = table.Text();
+        const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
         if (data.Exists() && !data.bSettled && !bOursChanged && !(m_bKnown && data.strBytes == m_strKnown))
         {
             out.bWriterBusy = true;
@@ -206,6 +206,10 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         }
         // Commit.
         SCommit commit = Commit(strText, data, out);
+        // A newcomer took the name: it grew from whatever its writer had seen, not from what was
+        // observed, so what it lacks is not taken as deleted.
+        if (commit.bOvertaken)
+            m_bKnown = false;
         if (commit.bOvertaken && commit.strCameOut.empty())
             continue;
         if (commit.eResult != EDiskResult::Ok)
@@ -218,6 +222,13 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         }
         // Check.
         const bool bCameIn = Check(commit, data, table, out);
+        // Without exchange, a newcomer may take the name between the move aside and the link: then
+        // no file holds the table yet, and the file moved aside stays until a commit does.
+        if (commit.bOvertaken && !commit.strCameOut.empty())
+        {
+            m_carried.push_back({commit.strCameOut, data.Whole(), data.id, true});
+            commit.strCameOut.clear();
+        }
         // Durable.
         MakeDurable(commit, out);
         if (!bCameIn && !commit.bOvertaken)
@@ -355,10 +366,11 @@ void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutc
             const std::vector<EntryRow> theirs = ParseEntryTable(seen.strBytes);
             if (IsLossyLoad(seen.strBytes, FormatEntryTable(theirs)))
                 copy.note.eFate = ECopyFate::Lossy;
-            // A copy made after the shared version grew from it; an older one cannot be judged.
-            const bool bFromShared = seen.id.nModifiedNs >= m_nSharedModifiedNs;
+            // What another machine's copy grew from is not known: its stamp tells when it was
+            // written, not what its writer had seen (a copy is, by its nature, made beside the
+            // newer version). What it lacks is not taken as deleted.
             EntryMergeResult merge;
-            MergeTheirs(ParseEntryTable(m_strShared), table.Rows(), theirs, bFromShared, merge, out);
+            MergeTheirs(ParseEntryTable(m_strShared), table.Rows(), theirs, false, merge, out);
             copy.note.nCameIn = merge.cameIn.size();
             copy.note.nWentOut = merge.wentOut.size();
             out.nCopyCameIn += merge.cameIn.size();
@@ -405,14 +417,16 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
         out.bWriterBusy = true;
         out.nRunAgainAtNs = Later(out.nRunAgainAtNs, data.nSettledAtNs);
     }
+    // After a fork, what the other machine's file grew from is not known: the last version that
+    // another writer left here may hold entries that never reached that machine (another program's
+    // here, or a save of ours before a restart). What it lacks is not taken as deleted.
     EntryMergeResult merge;
-    MergeTheirs(ParseEntryTable(strBase), table.Rows(), theirs, data.bSettled, merge, out);
+    MergeTheirs(ParseEntryTable(strBase), table.Rows(), theirs, data.bSettled && !m_bForked, merge, out);
     out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
     out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
     table.Apply(std::move(merge));
     // Another writer's file, now known to both sides.
     m_strShared = strTheirs;
-    m_nSharedModifiedNs = data.id.nModifiedNs;
     m_bForked = false;
     m_bKnown = true;
     m_strKnown = strTheirs;
@@ -569,6 +583,9 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
 {
     if (commit.strCameOut.empty())
         return false;
+    // Asked before the stamps are looked at: a writer that closes the file in between has changed
+    // them, and once nobody holds the file, nobody writes it any more (its name is ours alone).
+    const bool bHeld = m_disk.IsHeldForWriting(commit.strCameOut);
     DiskFileId id;
     if (m_disk.Stat(commit.strCameOut, id) != EDiskResult::Ok)
         return false;
@@ -577,7 +594,7 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
                              id.nModifiedNs == data.id.nModifiedNs && !data.bCoarse;
     // A file as observed brings nothing, unless a writer still holds it: what it writes later would
     // go into a file nobody reads.
-    if (bAsObserved && !m_disk.IsHeldForWriting(commit.strCameOut))
+    if (bAsObserved && !bHeld)
         return false;
     const SObserved cameOut = Observe(commit.strCameOut, false);
     if (!cameOut.Exists())
@@ -587,15 +604,16 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
     bool bCameIn = false;
     if (strTheirs != strBase)
     {
+        // Only the file observed, written on since, grew from what was observed; a newcomer that
+        // took the name meanwhile grew from whatever its writer had seen, so what it lacks stays.
+        const bool bGrewFromObserved = id.IsSameFile(data.id) && cameOut.bSettled && data.bSettled;
         EntryMergeResult merge;
-        MergeTheirs(ParseEntryTable(strBase), table.Rows(), ParseEntryTable(strTheirs),
-                    cameOut.bSettled && data.bSettled, merge, out);
+        MergeTheirs(ParseEntryTable(strBase), table.Rows(), ParseEntryTable(strTheirs), bGrewFromObserved, merge, out);
         bCameIn = !merge.cameIn.empty() || !merge.wentOut.empty();
         out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
         out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
         table.Apply(std::move(merge));
         m_strShared = strTheirs;
-        m_nSharedModifiedNs = cameOut.id.nModifiedNs;
         m_bForked = false;
     }
     if (!cameOut.bSettled)

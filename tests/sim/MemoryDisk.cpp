@@ -126,8 +126,8 @@ EDiskResult CMemoryDisk::WriteNew(const std::string& strName, const std::string&
         return EDiskResult::NoSpace;
     uint64_t nInode = NewInode(strBytes);
     m_names[strName] = nInode;
-    if (bDurable && FolderExists(m_durableFolders, strName))
-        m_durableNames[strName] = nInode;
+    if (bDurable)
+        SyncFolder();
     return EDiskResult::Ok;
 }
 
@@ -182,12 +182,7 @@ EDiskResult CMemoryDisk::Exchange(const std::string& strA, const std::string& st
     Changed(m_inodes.at(itA->second));
     Changed(m_inodes.at(itB->second));
     if (bDurable)
-    {
-        auto dA = m_durableNames.find(strA);
-        auto dB = m_durableNames.find(strB);
-        if (dA != m_durableNames.end() && dB != m_durableNames.end())
-            std::swap(dA->second, dB->second);
-    }
+        SyncFolder();
     return EDiskResult::Ok;
 }
 
@@ -205,14 +200,7 @@ EDiskResult CMemoryDisk::Rename(const std::string& strFrom, const std::string& s
     m_names[strTo] = nInode;
     Changed(m_inodes.at(nInode));
     if (bDurable)
-    {
-        auto dFrom = m_durableNames.find(strFrom);
-        if (dFrom != m_durableNames.end() && FolderExists(m_durableFolders, strTo))
-        {
-            m_durableNames.erase(dFrom);
-            m_durableNames[strTo] = nInode;
-        }
-    }
+        SyncFolder();
     return EDiskResult::Ok;
 }
 
@@ -225,8 +213,8 @@ EDiskResult CMemoryDisk::Link(const std::string& strFrom, const std::string& str
         return EDiskResult::Exists;
     m_names[strTo] = itFrom->second;
     Changed(m_inodes.at(itFrom->second));
-    if (bDurable && FolderExists(m_durableFolders, strTo))
-        m_durableNames[strTo] = itFrom->second;
+    if (bDurable)
+        SyncFolder();
     return EDiskResult::Ok;
 }
 
@@ -236,7 +224,7 @@ EDiskResult CMemoryDisk::Remove(const std::string& strName, bool bDurable)
     if (!m_names.erase(strName))
         return EDiskResult::Missing;
     if (bDurable)
-        m_durableNames.erase(strName);
+        SyncFolder();
     return EDiskResult::Ok;
 }
 
@@ -247,7 +235,7 @@ EDiskResult CMemoryDisk::MakeFolder(const std::string& strName, bool bDurable)
         return EDiskResult::Exists;
     m_folders.insert(strName);
     if (bDurable)
-        m_durableFolders.insert(strName);
+        SyncFolder();
     return EDiskResult::Ok;
 }
 

@@ -40,7 +40,8 @@ public:
     unsigned long long GetDevice() const { return m_nDevice; }
 
     // The operations, done at once. bDurable: the change survives a crash at once (other programs'
-    // writes are taken as synced; the engine's renames wait for SyncFolder).
+    // writes are taken as synced; the engine's renames wait for SyncFolder). As on a journalling file
+    // system, the sync takes every change of names made before it along: none survives out of order.
     DiskRead ReadNow(const std::string& strName, long long nMaxBytes) const;
     EDiskResult Stat(const std::string& strName, DiskFileId& id) const;
     EDiskResult WriteNew(const std::string& strName, const std::string& strBytes, bool bDurable);
@@ -65,9 +66,11 @@ public:
     void TouchInode(uint64_t nInode);
 
     // A power cut, as far as the engine's work goes: names go back to what the last folder sync (and
-    // the other writers, whose writes are durable) left. The other writers carry on as if theirs had
-    // been a process on another machine, so that their own half-done writes lose nothing.
+    // the other writers, whose writes are durable) left. It comes between the other writers' writes.
     void Crash();
+    // Another writer's fsync of a file it wrote: as on a journalling file system, the changes of names
+    // made before it (a rename that moved the file under the name the writer opened) go with it.
+    void SyncWrittenFile() { SyncFolder(); }
     // Every file's name and bytes, top folder and subfolders.
     std::map<std::string, std::string> Files() const;
     long long UsedBytes() const;

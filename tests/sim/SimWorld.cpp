@@ -167,7 +167,10 @@ void CSimWorld::ScheduledStep()
         m_clock.nWorldNs += static_cast<long long>(m_random.Below(30000) + 1000) * 1000000LL;
         Trace("time passes");
     }});
-    if (m_nCrashWeight)
+    // The power goes between the other writers' writes: one cut off half-way loses what it held in
+    // memory, a loss no engine beside it can prevent, and no real program writes on after it.
+    const bool bWritersIdle = std::all_of(m_actors.begin(), m_actors.end(), [](const auto& p) { return p->IsIdle(); });
+    if (m_nCrashWeight && bWritersIdle)
         choices.push_back({m_nCrashWeight, [this] { Crash(m_random.Below(m_disks.size())); }});
     if (m_nDiskFullWeight)
         choices.push_back({m_nDiskFullWeight, [this] {

@@ -58,6 +58,7 @@ protected:
     void FinishWrite(CSimWorld& world, CMemoryDisk& disk, const std::string& strLast)
     {
         WriteInto(disk, m_nInode, strLast, true);
+        disk.SyncWrittenFile();
         disk.CloseForWriting(m_nInode);
         world.Ledger().Acknowledge(m_row.strDescription);
         m_nState = 0;
@@ -198,6 +199,7 @@ public:
             return "truncates the log, writes " + std::to_string(nCut) + " bytes back and " + strWhat;
         }
         WriteInto(disk, m_nInode, m_strRest, true);
+        disk.SyncWrittenFile();
         disk.CloseForWriting(m_nInode);
         world.Ledger().Release(m_strName);
         if (!m_bDeletes)

@@ -65,7 +65,9 @@ struct SSide
 }  // namespace
 
 // A sync tool keeps the other machine's file and turns this side's last save into a conflict copy:
-// both sides' additions, deletions and updates survive, on this side and on the other.
+// both sides' additions survive, and this side's deletions. What the other machine's file grew from is
+// not known here (the last version another writer left may hold entries that never reached it), so
+// what it lacks stays: its update of c to C keeps c beside C, and nothing is taken as deleted.
 TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 {
     const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
@@ -86,15 +88,17 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 
     const LogOutcome out = here.Save();
     EXPECT_TRUE(out.bSaved);
-    EXPECT_EQ(Sorted(Names(here.rows)), Sorted("klmnoVWXYZCdefghij"));
+    EXPECT_EQ(Sorted(Names(here.rows)), Sorted("klmnoVWXYZCcdefghij"));
     EXPECT_EQ(NamesIn(laptop), Names(here.rows));
-    EXPECT_EQ(Names(out.wentOut), "c");
+    EXPECT_TRUE(out.wentOut.empty());
     ASSERT_EQ(out.copies.size(), 1u);
     EXPECT_TRUE(out.copies[0].bOwnSave);
     EXPECT_EQ(out.copies[0].eFate, ECopyFate::MovedAside);
     EXPECT_EQ(laptop.Bytes("kvl.dat.conflicts/" + strCopy), strOurs);
 
-    // The other machine gets this side's save as the conflict copy, made after the version both share.
+    // The other machine gets this side's save as the conflict copy. What that copy grew from cannot
+    // be told there (a copy written after the shared version may still predate entries in it), so its
+    // additions come in and what it lacks stays: the two deletions come back rather than risk a loss.
     CMemLogDisk desktop;
     desktop.Put(DATA, FileOf("abcdefghij"));
     desktop.Wait();
@@ -106,8 +110,9 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     desktop.Put(strCopy, strOurs);
     desktop.Wait();
     const LogOutcome outThere = there.Save();
-    EXPECT_EQ(Sorted(Names(there.rows)), Sorted("klmnoVWXYZCdefghij"));
+    EXPECT_EQ(Sorted(Names(there.rows)), Sorted("klmnoVWXYZabCdefghij"));
     EXPECT_EQ(outThere.nCopyCameIn, 5u);
+    EXPECT_TRUE(outThere.wentOut.empty());
     EXPECT_TRUE(outThere.deletionsToAsk.empty());
 }
 
