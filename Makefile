@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sim bench install package clean
+.PHONY: all deps configure build run test sim syncthing bench install package clean
 
 all: build
 
@@ -36,6 +36,11 @@ test: build
 sim: configure
 	cmake --build $(BUILD) -j $(JOBS) --target vantrell_sim
 	$(BUILD)/tests/sim/vantrell_sim --seconds $(or $(SIM_SECONDS),600) --from $(or $(SIM_FROM),100000)
+
+# Two real Syncthing instances on loopback, a log in each folder, the scenarios of two machines.
+syncthing: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vantrell_log_driver
+	python3 tests/sync/syncthing-pair.py $(BUILD)/tests/sync/vantrell_log_driver
 
 # CMake's install; DESTDIR stages it, as distributions do.
 PREFIX ?= /usr/local

@@ -1,5 +1,5 @@
 // Runs the log engine's simulation over many seeds, or replays one with its whole trace.
-//   vantrell_sim [--from N] [--count N] [--seconds S] [--steps N]   many seeds
+//   vantrell_sim [--from N] [--count N] [--seconds S] [--steps N] [--machines 1|2]   many seeds
 //   vantrell_sim --seed N          (or VANTRELL_SIM_SEED=N)          one seed, every step printed
 #include <chrono>
 #include <cstdio>
@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     uint64_t nCount = 200;
     double dSeconds = 0;
     int nSteps = SimOptions().nSteps;
+    int nMachines = 0;  // as the seed picks
     bool bReplay = false;
     if (const char* pszSeed = std::getenv("VANTRELL_SIM_SEED"))
     {
@@ -48,9 +49,11 @@ int main(int argc, char** argv)
             dSeconds = std::atof(argv[i + 1]);
         else if (strArg == "--steps")
             nSteps = std::atoi(argv[i + 1]);
+        else if (strArg == "--machines")
+            nMachines = std::atoi(argv[i + 1]);
         else
         {
-            std::fprintf(stderr, "usage: %s [--seed N] [--from N] [--count N] [--seconds S] [--steps N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--from N] [--count N] [--seconds S] [--steps N] [--machines 1|2]\n", argv[0]);
             return 2;
         }
     }
@@ -60,6 +63,7 @@ int main(int argc, char** argv)
         SimOptions options;
         options.nSeed = nFrom;
         options.nSteps = nSteps;
+        options.nMachines = nMachines;
         SimResult result = RunSimulation(options, factory);
         PrintTrace(result);
         std::printf("seed %llu (%s): %s\n", static_cast<unsigned long long>(nFrom), result.strScenario.c_str(),
@@ -78,6 +82,7 @@ int main(int argc, char** argv)
         SimOptions options;
         options.nSeed = nSeed;
         options.nSteps = nSteps;
+        options.nMachines = nMachines;
         SimResult result = RunSimulation(options, factory);
         ++nRuns;
         nAllSteps += result.nSteps;
