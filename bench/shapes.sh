@@ -16,10 +16,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 all="empty:0:words words:100000:words numbered:100000:numbered equal:100000:equal long:100000:long"
 all="$all scripts:100000:scripts numbered-1M:1000000:numbered"
 chosen=""
-for spec in $all; do
-    label=${spec%%:*}
+for log_shape in $all; do
+    label=${log_shape%%:*}
     if [ $# -eq 0 ] || [ "$label" = empty ] || echo " $* " | grep -q " $label "; then
-        chosen="$chosen $spec"
+        chosen="$chosen $log_shape"
     fi
 done
 
@@ -43,8 +43,8 @@ run_once() {
     awk '{ printf "%.2f %d\n", $1 + $2, $3 }' "$work/time" >> "$out"
 }
 
-for spec in $chosen; do
-    label=${spec%%:*}; rest=${spec#*:}; size=${rest%%:*}; shape=${rest#*:}
+for log_shape in $chosen; do
+    label=${log_shape%%:*}; rest=${log_shape#*:}; size=${rest%%:*}; shape=${rest#*:}
     dir=$work/$label
     mkdir "$dir"
     cp "$here/templates/"*.htm "$dir/"
@@ -56,7 +56,7 @@ run_once "$work/empty" "$work/warm-up"
 # Round by round, so a busy spell of the machine falls on every log alike.
 i=0
 while [ $i -lt "$reps" ]; do
-    for spec in $chosen; do run_once "$work/${spec%%:*}" "$work/${spec%%:*}.runs"; done
+    for log_shape in $chosen; do run_once "$work/${log_shape%%:*}" "$work/${log_shape%%:*}.runs"; done
     i=$((i + 1))
 done
 
@@ -68,9 +68,9 @@ echo "Open, show, Esc until ended, by the shape of the descriptions; the range o
 printf "%-12s %12s %10s %12s %10s\n" "log" "CPU s" "more" "peak MB" "more"
 cpu0=$(median_col "$work/empty.runs" 1)
 kb0=$(median_col "$work/empty.runs" 2)
-for spec in $chosen; do
-    f=$work/${spec%%:*}.runs
-    awk -v l="${spec%%:*}" -v r="$(range "$f" 1 1)" -v c="$(median_col "$f" 1)" -v c0="$cpu0" \
+for log_shape in $chosen; do
+    f=$work/${log_shape%%:*}.runs
+    awk -v l="${log_shape%%:*}" -v r="$(range "$f" 1 1)" -v c="$(median_col "$f" 1)" -v c0="$cpu0" \
         -v m="$(range "$f" 2 1024)" -v k="$(median_col "$f" 2)" -v k0="$kb0" \
         'BEGIN { printf "%-12s %12s %+8.2f s %12s %+7.1f MB\n", l, r, c - c0, m, (k - k0) / 1024 }'
 done
