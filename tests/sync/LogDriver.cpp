@@ -11,6 +11,7 @@
 // waits, as it would behind the message box, for "answer yes" or "answer no".
 // Standard error gets one line per cycle with the time, for the sequence of a failed run.
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -90,7 +91,7 @@ class CWindow
 {
 public:
     CWindow(const std::string& strPath, std::deque<std::string>& pending)
-        : m_disk(strPath), m_engine(m_disk, m_disk.GetDataName()), m_pending(pending)
+        : m_strPath(strPath), m_disk(strPath), m_engine(m_disk, m_disk.GetDataName()), m_pending(pending)
     {
     }
 
@@ -215,9 +216,20 @@ private:
             m_table.erase(it);
     }
 
+    // The log's inode and modification time: whether a cycle wrote it shows in the sequence.
+    std::string FileStamp() const
+    {
+        struct stat st{};
+        if (stat(m_strPath.c_str(), &st) != 0)
+            return "none";
+        return std::to_string(st.st_ino) + "/" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    }
+
     LogOutcome Cycle(const std::string& strWhy)
     {
+        const std::string strBefore = FileStamp();
         LogOutcome out = m_engine.Cycle(m_table);
+        const bool bWrote = FileStamp() != strBefore;
         if (out.bTableChanged)
             m_table = out.rows;
         std::string strCopies;
@@ -225,7 +237,7 @@ private:
             strCopies += " copy=" + note.strName + ":fate" + std::to_string(static_cast<int>(note.eFate)) +
                          ":in" + std::to_string(note.nCameIn) + ":out" + std::to_string(note.nWentOut) +
                          (note.bOwnSave ? ":own" : "");
-        Log("cycle (" + strWhy + ") saved=" + std::to_string(out.bSaved) + " in=" + Joined(out.cameIn) +
+        Log("cycle (" + strWhy + ") saved=" + std::to_string(out.bSaved) + (bWrote ? " wrote" : "") + " in=" + Joined(out.cameIn) +
             " out=" + Joined(out.wentOut) + " ask=" + Joined(out.deletionsToAsk) + strCopies +
             (out.bWriterBusy ? " writer-busy" : "") + (out.strMergeCopy.empty() ? "" : " kept=" + out.strMergeCopy) +
             " rows=" + std::to_string(m_table.size()) +
@@ -268,6 +280,7 @@ private:
         }
     }
 
+    std::string m_strPath;
     CFolderDisk m_disk;
     CLogEngine m_engine;
     std::vector<EntryRow> m_table;
