@@ -85,7 +85,7 @@ LogLoad CLogEngine::Load()
     m_bKnownTable = strTable != strWhole;
     if (m_bKnownTable)
         m_strKnownTable = std::move(strTable);
-    m_knownId = data.id;
+    KnowFile(data.id);
     m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     m_strShared = strWhole;
@@ -187,12 +187,17 @@ std::vector<std::string> CLogEngine::FindCopyNames()
     return names;
 }
 
-bool CLogEngine::IsOwnSave(const DiskFileId& id, const std::string& strBytes) const
+bool CLogEngine::IsOwnSaveFile(const DiskFileId& id) const
+{
+    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(),
+                       [&](const SOwnSave& own) { return own.id.IsSameFile(id) && own.id.nInode != 0; });
+}
+
+bool CLogEngine::IsOwnSaveText(const std::string& strBytes) const
 {
     const size_t nHash = std::hash<std::string>()(strBytes);
-    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(), [&](const SOwnSave& own) {
-        return (own.id.IsSameFile(id) && own.id.nInode != 0) || (own.nHash == nHash && own.nSize == strBytes.size());
-    });
+    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(),
+                       [&](const SOwnSave& own) { return own.nHash == nHash && own.nSize == strBytes.size(); });
 }
 
 void CLogEngine::RememberOwnSave(const DiskFileId& id, const std::string& strBytes)
@@ -245,21 +250,31 @@ void CLogEngine::PruneMergeCopies()
         m_disk.Remove(copies[i]);
 }
 
-void CLogEngine::RetireFormer(const std::string& strName, LogOutcome& out)
+void CLogEngine::RetireFormer(const std::string& strFormer, LogOutcome& out, const std::string* pBytes)
 {
     if (m_bBackupDone)
     {
-        m_disk.Remove(strName);
+        m_disk.Remove(strFormer);
         return;
     }
     m_bBackupDone = true;
     DiskFileId id;
     const std::string strBackup = m_strDataName + ".bak";
     // An empty former file is no backup worth keeping.
-    if (m_disk.Stat(strName, id) != EDiskResult::Ok || id.nSize == 0)
+    if (m_disk.Stat(strFormer, id) != EDiskResult::Ok || id.nSize == 0)
     {
-        m_disk.Remove(strName);
+        m_disk.Remove(strFormer);
         return;
+    }
+    std::string strName = strFormer;
+    if (pBytes)
+    {
+        const std::string strCopy = NewTempName();
+        if (m_disk.WriteNew(strCopy, *pBytes, m_strDataName) == EDiskResult::Ok)
+        {
+            m_disk.Remove(strFormer);
+            strName = strCopy;
+        }
     }
     EDiskResult eResult = m_disk.Rename(strName, strBackup);
     if (eResult == EDiskResult::Exists)

@@ -38,10 +38,11 @@ std::string Sorted(std::string str)
 struct SSide
 {
     CMemLogDisk& disk;
+    CMemLogDoor door;
     CLogEngine engine;
     Table rows;
 
-    explicit SSide(CMemLogDisk& d) : disk(d), engine(d, DATA)
+    explicit SSide(CMemLogDisk& d) : disk(d), door(d), engine(door, DATA)
     {
         rows = engine.Load().rows;
     }

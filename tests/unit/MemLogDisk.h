@@ -145,6 +145,21 @@ public:
         m_files[strTo] = m_files[strFrom];
         return EDiskResult::Ok;
     }
+    void Follow(const std::string& strName, const DiskFileId& id) override
+    {
+        m_pFollowed = File(strName);
+        if (m_pFollowed && m_pFollowed->nInode != id.nInode)
+            m_pFollowed = nullptr;
+    }
+    EFollowedFile FollowedFile() override
+    {
+        if (!m_pFollowed)
+            return EFollowedFile::Unknown;
+        for (const auto& file : m_files)
+            if (file.second == m_pFollowed)
+                return EFollowedFile::Named;
+        return EFollowedFile::Gone;
+    }
     EDiskResult Remove(const std::string& strName) override
     {
         Before("Remove");
@@ -193,4 +208,49 @@ private:
     std::map<std::string, std::shared_ptr<SFile>> m_files;
     unsigned long long m_nInodes = 0;
     bool m_bInHook = false;
+
+public:
+    std::shared_ptr<SFile> m_pFollowed;  // a door keeps its own
+};
+
+// One process's way into a shared in-memory folder: what a process follows is its own.
+class CMemLogDoor : public ILogDisk
+{
+public:
+    explicit CMemLogDoor(CMemLogDisk& disk) : m_disk(disk) {}
+
+    DiskRead Read(const std::string& strName, long long nMaxBytes) override { return m_disk.Read(strName, nMaxBytes); }
+    EDiskResult Stat(const std::string& strName, DiskFileId& id) override { return m_disk.Stat(strName, id); }
+    EDiskResult WriteNew(const std::string& strName, const std::string& strBytes, const std::string& strLike) override
+    {
+        return m_disk.WriteNew(strName, strBytes, strLike);
+    }
+    EDiskResult WriteInPlace(const std::string& strName, const std::string& strBytes) override
+    {
+        return m_disk.WriteInPlace(strName, strBytes);
+    }
+    EDiskResult Exchange(const std::string& strA, const std::string& strB) override { return m_disk.Exchange(strA, strB); }
+    EDiskResult Rename(const std::string& strFrom, const std::string& strTo) override { return m_disk.Rename(strFrom, strTo); }
+    EDiskResult Link(const std::string& strFrom, const std::string& strTo) override { return m_disk.Link(strFrom, strTo); }
+    void Follow(const std::string& strName, const DiskFileId& id) override
+    {
+        m_disk.Follow(strName, id);
+        m_pFollowed = m_disk.m_pFollowed;
+    }
+    EFollowedFile FollowedFile() override
+    {
+        m_disk.m_pFollowed = m_pFollowed;
+        return m_disk.FollowedFile();
+    }
+    EDiskResult Remove(const std::string& strName) override { return m_disk.Remove(strName); }
+    EDiskResult SyncFolder() override { return m_disk.SyncFolder(); }
+    std::vector<std::string> List(const std::string& strSubfolder) override { return m_disk.List(strSubfolder); }
+    EDiskResult MakeFolder(const std::string& strName) override { return m_disk.MakeFolder(strName); }
+    long long NowNs() override { return m_disk.NowNs(); }
+    long ProcessId() override { return m_disk.ProcessId(); }
+    bool IsProcessAlive(long nPid) override { return m_disk.IsProcessAlive(nPid); }
+
+private:
+    CMemLogDisk& m_disk;
+    std::shared_ptr<CMemLogDisk::SFile> m_pFollowed;
 };
