@@ -12,11 +12,13 @@ only about deletions somebody made. Each scenario prints what it expected and wh
 usage: syncthing-pair.py LOG-DRIVER [SCENARIO...]
 Exits 0 when every scenario kept every entry, 1 when one did not (its files, the drivers' logs and
 Syncthing's events are kept and their folder named), 77 (skipped) where syncthing is missing."""
+import ctypes
 import http.client
 import json
 import os
 import queue
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -36,8 +38,9 @@ EVENTS = ("LocalChangeDetected,RemoteChangeDetected,ItemStarted,ItemFinished,Loc
           "RemoteIndexUpdated,FolderErrors,DeviceConnected,DeviceDisconnected,DevicePaused,DeviceResumed")
 
 
-def now():
-    return time.strftime("%H:%M:%S", time.gmtime()) + ".%03d" % (time.time() % 1 * 1000)
+def end_with_us():
+    # Every process started here ends with this script, even when it is killed (a test's time-out).
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def free_port():
@@ -75,7 +78,8 @@ class Window:
         self.lock = threading.Lock()
         self.log = open(log_path, "a")
         self.process = subprocess.Popen([driver, os.path.join(folder, "kvl.dat")], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=self.log, text=True, bufsize=1)
+                                        stdout=subprocess.PIPE, stderr=self.log, text=True, bufsize=1,
+                                        preexec_fn=end_with_us)
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()
 
@@ -144,10 +148,13 @@ class Instance:
         self.events_log = None
         self.stop_events = threading.Event()
         self.log_changes = 0  # changes of kvl.dat made on this side, as Syncthing saw them
+        # Nothing of the user's own Syncthing is touched: its home is this one too. No monitor process
+        # (STMONITORED): the instance is the process started here, and ends with this script.
+        self.env = dict(os.environ, HOME=self.home, STNOUPGRADE="1", STNORESTART="1", STMONITORED="yes")
         subprocess.run(["syncthing", "generate", "--home=" + self.home, "--no-default-folder"],
-                       capture_output=True, text=True, check=True)
+                       capture_output=True, text=True, check=True, env=self.env)
         self.device = subprocess.run(["syncthing", "--home=" + self.home, "--device-id"],
-                                     capture_output=True, text=True, check=True).stdout.strip()
+                                     capture_output=True, text=True, check=True, env=self.env).stdout.strip()
 
     def choose_ports(self):
         self.gui_port = free_port()
@@ -178,9 +185,9 @@ class Instance:
 
     def start(self):
         log = open(os.path.join(self.root, self.name + "-syncthing.log"), "a")
-        env = dict(os.environ, STNOUPGRADE="1", STNORESTART="1", HOME=self.home)
         self.process = subprocess.Popen(["syncthing", "serve", "--home=" + self.home, "--no-browser",
-                                         "--no-restart", "--logflags=3"], stdout=log, stderr=log, env=env)
+                                         "--no-restart", "--logflags=3"], stdout=log, stderr=log, env=self.env,
+                                        preexec_fn=end_with_us)
 
     def answers(self):
         if self.process.poll() is not None:
@@ -552,6 +559,8 @@ def main():
     if not os.access(driver, os.X_OK):
         print("no driver at " + driver)
         return 2
+    # A stop asked for (Ctrl+C, a time-out's SIGTERM) still stops both instances and keeps the files.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
     root = tempfile.mkdtemp(prefix="vantrell-syncthing-")
     pair = Pair(driver, root)
     results = {}
