@@ -115,10 +115,21 @@ LogLoad CLogEngine::Load()
                 load.nRunAgainAtNs = left.nSettledAtNs;
         }
     }
+    m_bLeftBehindLooked = true;
     load.bNeedsSave = load.nRecovered > 0;
     if (!load.bNeedsSave)
         RemoveLeftBehind();
     return load;
+}
+
+// Where the load could not look (no log, no room to create it), the files a dead run left behind
+// come in through the cycle, as files that came out of a commit.
+void CLogEngine::CarryLeftBehind()
+{
+    m_bLeftBehindLooked = true;
+    for (const std::string& strName : m_disk.List(std::string()))
+        if (IsLeftBehindTemp(strName))
+            m_carried.push_back({strName, std::string(), DiskFileId(), false});
 }
 
 bool CLogEngine::LooksChanged()
