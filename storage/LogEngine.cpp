@@ -116,9 +116,9 @@ LogLoad CLogEngine::Load()
         }
     }
     m_bLeftBehindLooked = true;
-    load.bNeedsSave = load.nRecovered > 0;
-    if (!load.bNeedsSave)
-        RemoveLeftBehind();
+    // They go only once the log holds what they hold: the log read above may already be older than
+    // the file at the name (another window's save that took their place).
+    load.bNeedsSave = load.nRecovered > 0 || !m_leftBehind.empty() || !m_carried.empty();
     return load;
 }
 
