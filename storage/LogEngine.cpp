@@ -115,10 +115,21 @@ LogLoad CLogEngine::Load()
                 load.nRunAgainAtNs = left.nSettledAtNs;
         }
     }
-    load.bNeedsSave = load.nRecovered > 0;
-    if (!load.bNeedsSave)
-        RemoveLeftBehind();
+    m_bLeftBehindLooked = true;
+    // They go only once the log holds what they hold: the log read above may already be older than
+    // the file at the name (another window's save that took their place).
+    load.bNeedsSave = load.nRecovered > 0 || !m_leftBehind.empty() || !m_carried.empty();
     return load;
+}
+
+// Where the load could not look (no log, no room to create it), the files a dead run left behind
+// come in through the cycle, as files that came out of a commit.
+void CLogEngine::CarryLeftBehind()
+{
+    m_bLeftBehindLooked = true;
+    for (const std::string& strName : m_disk.List(std::string()))
+        if (IsLeftBehindTemp(strName))
+            m_carried.push_back({strName, std::string(), DiskFileId(), false});
 }
 
 bool CLogEngine::LooksChanged()

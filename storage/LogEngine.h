@@ -157,6 +157,7 @@ private:
     void KeepBackupBeforeInPlace(const SObserved& data, LogOutcome& out);
     void MoveCopyAside(const std::string& strName, const DiskFileId& id, LogCopyNote& note);
     void RemoveLeftBehind();
+    void CarryLeftBehind();
     bool IsKnownFileReplaced();
     void KnowFile(const DiskFileId& id);
 
@@ -220,6 +221,7 @@ private:
     // Files that a run ended half-way through a save left behind: their entries are in the table,
     // and they go once it is saved.
     std::vector<std::pair<std::string, DiskFileId>> m_leftBehind;
+    bool m_bLeftBehindLooked = false;
 
     // Copies that stay where they are (lossy, unreadable, not movable), not taken in again as they are.
     std::vector<std::pair<std::string, DiskFileId>> m_copiesLeft;

@@ -158,8 +158,11 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     LogOutcome out;
     CTable table(nRows, rowAt);
     std::vector<SCopy> copies;
+    if (!m_bLeftBehindLooked)
+        CarryLeftBehind();
     TakeInCarried(table, out);
     TakeInCopies(table, copies, out);
+    bool bTableInFile = false;
     for (int nCommit = 0;; ++nCommit)
     {
         if (nCommit == LOG_MAX_COMMITS_PER_CYCLE)
@@ -181,11 +184,13 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             out.strFailedName = m_strDataName;
             break;
         }
-        // A file in the writing is left to its writer while the table holds nothing the log lacks
-        // (the caller's change, or what came in from files that go once it is saved).
+        // A file in the writing is left to its writer while the table holds nothing the log lacks:
+        // the caller's change, what came in from files that go once it is saved, or a save of ours
+        // that the file at the name did not grow from.
         const std::string& strOurs = table.Text();
         const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
-        if (data.Exists() && !data.bSettled && !bOursChanged && !(m_bKnown && data.strBytes == m_strKnown))
+        const bool bGrowsFromKnown = m_bKnown && !m_bForked && data.id.IsSameFile(m_knownId);
+        if (data.Exists() && !data.bSettled && !bOursChanged && bGrowsFromKnown && data.strBytes != m_strKnown)
         {
             out.bWriterBusy = true;
             out.nRunAgainAtNs = Later(out.nRunAgainAtNs, data.nSettledAtNs);
@@ -196,9 +201,13 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         std::string strText = table.Text();
         // Nothing to write: the file holds the table, or still holds what loaded as this table.
         if (data.Exists() && m_bKnown && data.strBytes == m_strKnown && m_bKnownTable && strText == m_strKnownTable)
+        {
+            bTableInFile = true;
             break;
+        }
         if (data.Exists() && strText == data.strBytes)
         {
+            bTableInFile = true;
             m_bKnown = true;
             m_strKnown = std::move(strText);
             m_bKnownTable = false;
@@ -235,9 +244,13 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         // Durable.
         MakeDurable(commit, out);
         if (!bCameIn && !commit.bOvertaken)
+        {
+            bTableInFile = true;
             break;
+        }
     }
-    SettleCopies(copies, out.bSaved, out);
+    // Copies, and files that came out, go only once a file holds what they brought.
+    SettleCopies(copies, out.bSaved && bTableInFile, out);
     // The deletions asked about are still in the file; a copy of it keeps them once the user agrees.
     if (!out.deletionsToAsk.empty() && out.bSaved)
     {
@@ -447,11 +460,22 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     m_nKnownStampNs = 0;
 }
 
-// Whether the file this engine knew was replaced by the one at the name now (no name reaches it any
-// more), rather than moved aside. Where that cannot be told, it counts as moved aside.
+// Whether the file at the name now grew from the one this engine knew: that one is gone (no name
+// reaches it any more), and no conflict copy lies beside the log. Files may have taken the name in
+// between; one that a sync tool turned aside would have left its copy, made before the file that
+// replaced it. Where that cannot be told, the file at the name did not grow from ours.
 bool CLogEngine::IsKnownFileReplaced()
 {
-    return m_disk.FollowedFile() == EFollowedFile::Gone;
+    if (m_disk.FollowedFile() != EFollowedFile::Gone)
+        return false;
+    for (const std::string& strName : FindCopyNames())
+    {
+        const bool bLeft = std::any_of(m_copiesLeft.begin(), m_copiesLeft.end(),
+                                       [&](const auto& left) { return left.first == strName; });
+        if (!bLeft)
+            return false;
+    }
+    return true;
 }
 
 // The file at the name is the one this engine knows: followed from now on, to tell later whether
@@ -581,10 +605,12 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     }
     if (commit.bOvertaken)
         return commit;
-    // The file at the name now, if it is the one just written; a newcomer that took the name in the
-    // meantime is not taken for it.
+    // The file at the name now, as the exchange left it (its change time moves), if it still holds
+    // just what was written: a newcomer that took the name, or a writer that wrote on in it since,
+    // is not taken for it, and the next look reads it.
     DiskFileId id;
-    if (m_disk.Stat(m_strDataName, id) != EDiskResult::Ok || !id.IsSameFile(newId))
+    if (m_disk.Stat(m_strDataName, id) != EDiskResult::Ok || !id.IsSameFile(newId) || id.nSize != newId.nSize ||
+        id.nModifiedNs != newId.nModifiedNs)
         id = newId;
     m_bKnown = true;
     m_strKnown = strText;
