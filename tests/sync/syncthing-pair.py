@@ -563,7 +563,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
     root = tempfile.mkdtemp(prefix="vantrell-syncthing-")
     pair = Pair(driver, root)
-    results = {}
+    results = []
     began = time.time()
     try:
         pair.start()
@@ -577,13 +577,13 @@ def main():
             except Failure as failure:
                 print("%s: %s" % (name, failure))
                 settled = None
-            results[name] = pair.end(settled)
+            results.append((name, pair.end(settled)))
     except Failure as failure:
         print("the pair could not run: %s" % failure)
         return 1
     finally:
         pair.stop()
-        failed = [name for name, ok in results.items() if not ok]
+        failed = [name for name, ok in results if not ok]
         if failed or os.environ.get("VANTRELL_KEEP_SYNC_FOLDERS"):
             print("folders, drivers' logs and Syncthing's logs kept in " + root)
         else:
