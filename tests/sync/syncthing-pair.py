@@ -25,8 +25,6 @@ import sys
 import tempfile
 import threading
 import time
-import urllib.error
-import urllib.parse
 import urllib.request
 import xml.etree.ElementTree as ET
 
@@ -86,7 +84,7 @@ class Window:
     def read(self):
         for line in self.process.stdout:
             line = line.rstrip("\n")
-            if line.startswith("ask"):
+            if line.startswith("ask\t"):
                 # The user knows what was deleted: Yes where every entry asked about was, No (Enter) else.
                 asked = line.split("\t")[1:]
                 self.questions.append(asked)
