@@ -311,9 +311,14 @@ void CMainDialog::SaveTable(bool bTellChanges)
     // On the way out after a signal these notes go to standard error: nobody is there to answer.
     TellSaveNotes(this, m_strDataFile, out);
     TellConflictCopies(out);
-    m_bLastSaveFailed = !out.bSaved;
+    m_bLastSaveFailed = !out.bSaved && !out.bPending;
     if (out.nRunAgainAtNs > 0 && !m_bDestroyed)
         RunCycleAt(out.nRunAgainAtNs);
+    if (out.bPending)
+    {
+        TellTableChange(_("Other programs keep changing kvl.dat; the save goes on in a moment."), EChangeHint::None);
+        return;
+    }
     if (!out.bSaved)
     {
         TellSaveFailed(out);

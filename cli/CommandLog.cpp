@@ -168,7 +168,7 @@ bool CCommandLog::AddTop(const EntryRow& row)
         // The engine never waits; where it asks to be run again (another program still writing, a
         // copy still settling), the command does, for a while, since nobody runs it later.
         const long long nNow = m_pImpl->disk.NowNs();
-        if (out.nRunAgainAtNs == 0 || out.nRunAgainAtNs > nLimitNs || (!out.bSaved && bSavedOnce))
+        if (out.nRunAgainAtNs == 0 || out.nRunAgainAtNs > nLimitNs || (!out.bSaved && !out.bPending && bSavedOnce))
         {
             if (out.bSaved || bSavedOnce)
                 return true;

@@ -171,6 +171,8 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             // are looked at again next time, and stay until a save holds them.
             for (SCarried& carried : m_carried)
                 carried.bDone = false;
+            out.bSaved = false;
+            out.bPending = true;
             out.nRunAgainAtNs = m_disk.NowNs();
             break;
         }
