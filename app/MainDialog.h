@@ -43,12 +43,10 @@ public:
 
     // Table operations that keep the form's texts.
     void RefreshRowCount();
-    void ReverseRows();
 
     // Form operations used by the commands, the data file and the report.
     void ClearFields();
     void RowToFields(int nRow);
-    void InsertFieldsAsTopRow();
     bool FindDuplicate();
     // The line under the list: the number of entries and their total.
     void ShowLogSummary();

@@ -69,9 +69,6 @@ void CEntryParser::PutLine(std::string_view line)
 
 void CEntryParser::Finish()
 {
-    if (!m_strLine.empty())
-        PutLine(m_strLine);
-    m_strLine.clear();
     EmitRecord();
     m_record = EntryRow();
 }
@@ -92,14 +89,6 @@ void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&
         parser.PutLine(bytes.substr(0, nEnd));
         bytes.remove_prefix(nEnd + 1);
     }
-    parser.Finish();
-}
-
-void ParseEntryText(const std::string& strText, const std::function<void(EntryRow&&)>& onRow)
-{
-    CEntryParser parser(onRow);
-    for (char c : strText)
-        parser.PutChar(c);
     parser.Finish();
 }
 

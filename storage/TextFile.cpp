@@ -307,22 +307,6 @@ bool CTextFile::Close()
     return bOk;
 }
 
-std::string DecodeTextBytes(const std::string& strBytes)
-{
-    std::string strText;
-    strText.reserve(strBytes.size());
-    for (size_t i = 0; i < strBytes.size(); ++i)
-    {
-        char c = strBytes[i];
-        if (c == CTRL_Z)
-            break;
-        if (c == '\r' && i + 1 < strBytes.size() && strBytes[i + 1] == '\n')
-            continue;  // the LF that follows stands for both
-        strText += c;
-    }
-    return strText;
-}
-
 void CTextFile::Abandon()
 {
     if (m_eMode != EMode::Replacing)

@@ -62,6 +62,3 @@ private:
     size_t m_nPos = 0;  // reading: next byte; writing: bytes held
     size_t m_nEnd = 0;  // reading: bytes held
 };
-
-// The text that CTextFile delivers for a file holding these bytes.
-std::string DecodeTextBytes(const std::string& strBytes);

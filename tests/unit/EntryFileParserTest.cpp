@@ -4,9 +4,6 @@
 #include "StorageEntryRowPrint.h"
 
 #include "storage/EntryParser.h"
-#include "storage/TextFile.h"
-
-#include <random>
 
 namespace
 {
@@ -119,43 +116,5 @@ TEST(EntryFileParser, TextsFromAnotherCodePage)
     {
         SCOPED_TRACE(c.pszName);
         EXPECT_EQ(ParseEntryTable(c.strFile), c.table);
-    }
-}
-
-// The loader parses the file's bytes a line at a time; it must read them exactly as the text that
-// CTextFile delivers, parsed a character at a time. Line ends, Ctrl-Z and byte-order marks in every
-// place, then random mixes of them.
-TEST(EntryFileParser, LinesAtOnceAsCharactersOneByOne)
-{
-    auto byCharacter = [](const std::string& strBytes) {
-        std::vector<EntryRow> rows;
-        ParseEntryText(DecodeTextBytes(strBytes), [&rows](EntryRow&& row) { rows.push_back(std::move(row)); });
-        return rows;
-    };
-    auto byLine = [](const std::string& strBytes) {
-        std::vector<EntryRow> rows;
-        ParseEntryBytes(strBytes, [&rows](EntryRow&& row) { rows.push_back(std::move(row)); });
-        return rows;
-    };
-    std::vector<std::string> files = {
-        "", "\r", "\n", "\r\n", "\x1a", "DESCRIPTION=a", "DESCRIPTION=a\r", "DESCRIPTION=a\r\r\n",
-        "DESCRIPTION=a\rb\r\nOT=1\r", "DESCRIPTION=a\r\x1a\nDATE=d", "\xEF\xBB\xBF" "DESCRIPTION=a\n",
-        "\r\nDESCRIPTION=a\n\rOT=2\n", "DESCRIPTION=a\x1a\r\nDESCRIPTION=b", WORKED,
-    };
-    const char* const pieces[] = {"DESCRIPTION=", "OT=", "DATE=", "x", " ", "\r", "\n", "\r\n", "\x1a", "=",
-                                  "\xEF\xBB\xBF", "\xC3", "\xA4", "CREATOR=KVL 1.0"};
-    std::mt19937 random(7);
-    for (int nFile = 0; nFile < 2000; ++nFile)
-    {
-        std::string strFile;
-        const int nPieces = static_cast<int>(random() % 24);
-        for (int i = 0; i < nPieces; ++i)
-            strFile += pieces[random() % (sizeof pieces / sizeof *pieces)];
-        files.push_back(strFile);
-    }
-    for (const std::string& strFile : files)
-    {
-        SCOPED_TRACE(testing::PrintToString(strFile));
-        ASSERT_EQ(byLine(strFile), byCharacter(strFile));
     }
 }

@@ -5,7 +5,8 @@
 #include "StorageTestDir.h"
 #include "report/Duration.h"
 #include "report/ReportFill.h"
-#include "storage/EntryFile.h"
+#include "storage/FolderDisk.h"
+#include "storage/LogEngine.h"
 
 #include <cctype>
 #include <clocale>
@@ -38,19 +39,26 @@ protected:
         CStorageDirTest::TearDown();
     }
 
+    static std::vector<EntryRow> Load(const std::string& strName)
+    {
+        CFolderDisk disk(strName);
+        return CLogEngine(disk, disk.GetDataName()).Load().rows;
+    }
+
     // Saves, loads and reports TABLE in the current locale, and reads the file saved under "C".
     static Observed Observe(const std::string& strName, std::vector<EntryRow>* pLoadedFromC = nullptr)
     {
         Observed seen;
-        CEntryFile file(strName);
-        EXPECT_TRUE(file.Save(TABLE.size(), [](size_t i) -> const EntryRow& { return TABLE[i]; }));
-        seen.strFileBytes = ReadBytes(strName);
-        file.Load([&seen](EntryRow&& row) { seen.loaded.insert(seen.loaded.begin(), std::move(row)); });
-        if (pLoadedFromC)
         {
-            CEntryFile fromC("c-" + strName);
-            fromC.Load([pLoadedFromC](EntryRow&& row) { pLoadedFromC->insert(pLoadedFromC->begin(), row); });
+            CFolderDisk disk(strName);
+            CLogEngine engine(disk, disk.GetDataName());
+            EXPECT_EQ(engine.Load().eResult, EDiskResult::Ok);
+            EXPECT_TRUE(engine.Cycle(TABLE).bSaved);
         }
+        seen.strFileBytes = ReadBytes(strName);
+        seen.loaded = Load(strName);
+        if (pLoadedFromC)
+            *pLoadedFromC = Load("c-" + strName);
         seen.strReport = FillReport("#COUNT# #VALUE# #TOTALMINS#\n#DATA#",
                                     "#OT#|#DATE#|#DESCRIPTION#|#RUNNINGTOTAL#\n", TABLE.size(),
                                     [](size_t i) -> const EntryRow& { return TABLE[i]; },

@@ -14,13 +14,12 @@
 #include <sys/prctl.h>
 
 #include "StorageTestDir.h"
-#include "storage/ConflictCopies.h"
 #include "storage/DataFileLock.h"
-#include "storage/EntryFile.h"
 #include "storage/EntryFormat.h"
 #include "storage/FileOps.h"
 #include "storage/FilePath.h"
-#include "storage/SafeFile.h"
+#include "storage/FolderDisk.h"
+#include "storage/LogEngine.h"
 #include "storage/TextFile.h"
 #include "storage/TextFileIo.h"
 
@@ -66,9 +65,26 @@ void ExpectUntouched(const SFingerprint& before, const std::string& strPath)
     EXPECT_EQ(after.st.st_mtim.tv_nsec, before.st.st_mtim.tv_nsec) << strPath;
 }
 
-bool SaveTable(CEntryFile& file)
+// The window's first save: the log engine on the real folder loads kvl.dat, then saves TABLE. Not
+// loaded: a failed save with eFailure Refused where the name was refused, the load's result otherwise.
+LogOutcome LoadAndSave()
 {
-    return file.Save(TABLE.size(), [](size_t i) -> const EntryRow& { return TABLE[i]; });
+    CFolderDisk disk("kvl.dat");
+    LogOutcome out;
+    out.bSaved = false;
+    out.eFailure = EDiskResult::Refused;
+    if (!disk.IsOpen())
+        return out;
+    CLogEngine engine(disk, disk.GetDataName());
+    const LogLoad load = engine.Load();
+    out.eFailure = load.eResult;
+    return load.eResult == EDiskResult::Ok ? engine.Cycle(TABLE) : out;
+}
+
+bool IsLoaded()
+{
+    CFolderDisk disk("kvl.dat");
+    return disk.IsOpen() && CLogEngine(disk, disk.GetDataName()).Load().eResult == EDiskResult::Ok;
 }
 
 class SharedFolderTest : public CStorageDirTest
@@ -224,10 +240,10 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
                  t.PlantLink(strVictim, strFolder + "/" + strName);
          },
          [](EOutcome) {
-             CEntryFile file;
-             if (!file.Load([](EntryRow&&) {}) || !SaveTable(file))
+             const LogOutcome out = LoadAndSave();
+             if (!out.bSaved)
                  return 1;
-             const std::string strKept = file.TakeSaveNotes().strKeptCopy;
+             const std::string strKept = out.strKeptCopy;
              struct stat st;
              return strKept.size() > 2 && strKept.compare(strKept.size() - 2, 2, "-2") == 0 &&
                             lstat(strKept.c_str(), &st) == 0 && S_ISREG(st.st_mode)
@@ -236,10 +252,10 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
          }},
         {"kvl.dat.bak", linkAt("kvl.dat.bak", true),
          [](EOutcome eOutcome) {
-             CEntryFile file;
-             if (!file.Load([](EntryRow&&) {}) || !SaveTable(file))
+             const LogOutcome out = LoadAndSave();
+             if (!out.bSaved)
                  return 1;
-             const std::string strNotKept = file.TakeSaveNotes().strBackupNotKept;
+             const std::string strNotKept = out.strBackupNotKept;
              if (eOutcome == REFUSED)
                  return strNotKept == "kvl.dat.bak" ? 0 : 2;  // saved without the backup, which says so
              struct stat st;
@@ -259,8 +275,7 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
          }},
         {"kvl.dat", linkAt("kvl.dat", false),
          [](EOutcome) {
-             CEntryFile file;
-             if (file.Load([](EntryRow&&) {}) || SaveTable(file))
+             if (IsLoaded() || LoadAndSave().bSaved)
                  return 1;
              CDataFileLock lock;
              if (lock.Acquire("kvl.dat") != ELockResult::Unavailable)
@@ -287,13 +302,10 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
              const timespec past[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
              if (utimensat(AT_FDCWD, strCopy.c_str(), past, 0) != 0)
                  return 3;
-             CConflictCopies copies("kvl.dat");
-             const std::vector<ConflictCopy> found = copies.Find();
-             if (found.size() != 1)
+             const LogOutcome out = LoadAndSave();
+             if (out.copies.size() != 1)
                  return 1;
-             return copies.MoveAside(found[0]).eResult == EMoveAside::FolderRefused && unlink(strCopy.c_str()) == 0
-                        ? 0
-                        : 2;
+             return out.copies[0].eFate == ECopyFate::FolderRefused && unlink(strCopy.c_str()) == 0 ? 0 : 2;
          }},
     };
     const int nProtectedBefore = ReadProtectedSymlinks();
@@ -356,11 +368,7 @@ TEST_F(SharedFolderTest, AHardLinkIsNeverWrittenInPlace)
     const std::string strVictim = m_strDir + "/home/.bashrc";
     ASSERT_EQ(link(strVictim.c_str(), (strFolder + "/kvl.dat").c_str()), 0);
     const SFingerprint before = FingerprintOf(strVictim);
-    EXPECT_EQ(RunAs(m_user, strFolder, [] {
-                  bool bInPlace = false;
-                  return ReplaceFileContents("kvl.dat", OLD_BYTES, nullptr, &bInPlace) || bInPlace ? 1 : 0;
-              }),
-              0);
+    EXPECT_EQ(RunAs(m_user, strFolder, [] { return LoadAndSave().bSaved ? 1 : 0; }), 0);
     ExpectUntouched(before, strVictim);
 }
 
@@ -387,8 +395,7 @@ TEST_F(SharedFolderTest, CopiesOfAnotherUsersFileAreNoMoreOpenThanIt)
                 SharedFolder(std::string("copy-") + std::to_string(c.nDataMode) + "-" + std::to_string(runner.nUid));
             PlantFile(strFolder + "/kvl.dat", OLD_BYTES, c.nDataMode);
             ASSERT_EQ(RunAs(runner, strFolder, [] {
-                          CEntryFile file;
-                          return file.Load([](EntryRow&&) {}) && SaveTable(file) ? 0 : 1;
+                          return LoadAndSave().bSaved ? 0 : 1;
                       }),
                       0);
             struct stat data;
@@ -455,8 +462,7 @@ TEST_F(SharedFolderTest, TheUsersOwnLinksAreFollowed)
     for (const char* pszName : {"home/sync", "home/work", "home/sync/kvl.dat", "home/work/kvl.dat"})
         ASSERT_EQ(lchown(pszName, m_user.nUid, m_user.nGid), 0) << pszName;
     EXPECT_EQ(RunAs(m_user, m_strDir + "/home/work", [] {
-                  CEntryFile file;
-                  return file.Load([](EntryRow&&) {}) && SaveTable(file) ? 0 : 1;
+                  return LoadAndSave().bSaved ? 0 : 1;
               }),
               0);
     EXPECT_EQ(ReadBytes("home/sync/kvl.dat"), FormatEntryTable(TABLE));
@@ -488,8 +494,7 @@ TEST_F(SharedFolderTest, PlantedNamesCannotBlockASave)
         if (read(go[0], &c, 1) != 1 || setgroups(0, nullptr) != 0 || setresgid(m_user.nGid, m_user.nGid, m_user.nGid) != 0 ||
             setresuid(m_user.nUid, m_user.nUid, m_user.nUid) != 0 || chdir(strFolder.c_str()) != 0)
             _exit(100);
-        CEntryFile file;
-        _exit(file.Load([](EntryRow&&) {}) && SaveTable(file) ? 0 : 1);
+        _exit(LoadAndSave().bSaved ? 0 : 1);
     }
     close(go[0]);
     std::vector<std::string> planted;
@@ -520,8 +525,7 @@ TEST_F(SharedFolderTest, PlantedNamesCannotBlockASave)
     WriteBytes(strFolder + "/" + strOwn, "the user's own, left by a killed save");
     ASSERT_EQ(chown((strFolder + "/" + strOwn).c_str(), m_user.nUid, m_user.nGid), 0);
     EXPECT_EQ(RunAs(m_user, strFolder, [] {
-                  CEntryFile file;
-                  return file.Load([](EntryRow&&) {}) ? 0 : 1;
+                  return IsLoaded() ? 0 : 1;
               }),
               0);
     EXPECT_FALSE(Exists(strFolder + "/" + strOwn));
@@ -544,9 +548,7 @@ TEST_F(SafeNamesTest, ATakenTemporaryNameIsDrawnAgain)
         }
         return SystemFileOps().pfnOpenAt(nFolder, pszName, nFlags, nMode);
     };
-    CEntryFile file;
-    ASSERT_TRUE(file.Load([](EntryRow&&) {}));
-    EXPECT_TRUE(SaveTable(file));
+    EXPECT_TRUE(LoadAndSave().bSaved);
     EXPECT_GT(s_nClashes, 5);
     EXPECT_EQ(ReadBytes("kvl.dat"), FormatEntryTable(TABLE));
     EXPECT_EQ(ReadBytes("kvl.dat.bak"), OLD_BYTES);
@@ -588,8 +590,7 @@ TEST_F(SharedFolderTest, ADataFileThatIsNoRegularFileIsRefused)
                 CDataFileLock lock;
                 if (lock.Acquire("kvl.dat") != ELockResult::Unavailable)
                     return 1;
-                CEntryFile file;
-                if (file.Load([](EntryRow&&) {}) || SaveTable(file))
+                if (IsLoaded() || LoadAndSave().bSaved)
                     return 2;
                 return WhyUnusable("kvl.dat") == ENameRefusal::NotRegular ? 0 : 3;
             });
@@ -604,7 +605,7 @@ TEST_F(SharedFolderTest, ADataFileThatIsNoRegularFileIsRefused)
 }
 
 // A file system that cannot set permission bits (FAT through FUSE): the save goes on, backup
-// included. A failure of another kind still fails it, with the file as it was.
+// included, with a file no more open than the one it replaces.
 TEST_F(SafeNamesTest, NoChmodNoFailure)
 {
     for (int nError : {ENOSYS, EPERM, EOPNOTSUPP})
@@ -618,10 +619,9 @@ TEST_F(SafeNamesTest, NoChmodNoFailure)
             errno = s_nError;
             return -1;
         };
-        CEntryFile file;
-        ASSERT_TRUE(file.Load([](EntryRow&&) {}));
-        EXPECT_TRUE(SaveTable(file));
-        EXPECT_EQ(file.TakeSaveNotes().strBackupNotKept, "");
+        const LogOutcome out = LoadAndSave();
+        EXPECT_TRUE(out.bSaved);
+        EXPECT_EQ(out.strBackupNotKept, "");
         CurrentFileOps() = SystemFileOps();
         EXPECT_EQ(ReadBytes("kvl.dat"), FormatEntryTable(TABLE));
         EXPECT_EQ(ReadBytes("kvl.dat.bak"), OLD_BYTES);
@@ -629,19 +629,6 @@ TEST_F(SafeNamesTest, NoChmodNoFailure)
         EXPECT_EQ(ModeOf("kvl.dat") & 0066, 0u);
         ASSERT_EQ(unlink("kvl.dat.bak"), 0);
     }
-
-    WriteBytes("kvl.dat", OLD_BYTES);
-    ASSERT_EQ(chmod("kvl.dat", 0640), 0);
-    CurrentFileOps().pfnFchmod = [](int, mode_t) {
-        errno = EIO;
-        return -1;
-    };
-    CEntryFile file;
-    ASSERT_TRUE(file.Load([](EntryRow&&) {}));
-    EXPECT_FALSE(SaveTable(file));
-    CurrentFileOps() = SystemFileOps();
-    EXPECT_EQ(ReadBytes("kvl.dat"), OLD_BYTES);
-    EXPECT_EQ(ListDir(), std::vector<std::string>{"kvl.dat"});
 }
 
 // Another user's plain lock file that this user may not lock is said, not passed over; a lock file

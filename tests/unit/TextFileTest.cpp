@@ -55,7 +55,6 @@ TEST_F(TextFileTest, ReadsDiskBytesAsText)
         std::string strText;
         ASSERT_TRUE(ReadTextFile("t.txt", strText));
         EXPECT_EQ(strText, c.strText);
-        EXPECT_EQ(DecodeTextBytes(c.strDisk), c.strText);
     }
 }
 
@@ -108,7 +107,11 @@ TEST_F(TextFileTest, BufferBoundariesChangeNothing)
         strRandom += alphabet[random() % sizeof alphabet];
     WriteBytes("random.txt", strRandom);
     ASSERT_TRUE(ReadTextFile("random.txt", strText));
-    EXPECT_EQ(strText, DecodeTextBytes(strRandom));
+    std::string strDecoded;  // no Ctrl-Z among them: only each CR LF becomes LF
+    for (size_t i = 0; i < strRandom.size(); ++i)
+        if (strRandom[i] != '\r' || i + 1 == strRandom.size() || strRandom[i + 1] != '\n')
+            strDecoded += strRandom[i];
+    EXPECT_EQ(strText, strDecoded);
 
     const std::string strLines(200000, '\n');
     ASSERT_TRUE(WriteTextFile("lines.txt", strLines));
