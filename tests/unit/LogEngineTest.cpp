@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MemLogDisk.h"
+#include "MemoryFolder.h"
 #include "StorageEntryRowPrint.h"
 #include "StorageTableCases.h"
 #include "storage/EntryFormat.h"
@@ -23,7 +23,7 @@ std::string FileOf(const std::string& strNames)
     return FormatEntryTable(Rows(strNames));
 }
 
-std::string NamesIn(const CMemLogDisk& disk, const std::string& strName = DATA)
+std::string NamesIn(const CMemoryFolder& disk, const std::string& strName = DATA)
 {
     return Names(ParseEntryTable(disk.Bytes(strName)));
 }
@@ -37,11 +37,11 @@ std::string Sorted(std::string str)
 // A window's table: loads, then saves after each change as the window does.
 struct SSide
 {
-    CMemLogDisk& disk;
+    CMemoryFolder& disk;
     CLogEngine engine;
     Table rows;
 
-    explicit SSide(CMemLogDisk& d) : disk(d), engine(d, DATA)
+    explicit SSide(CMemoryFolder& d) : disk(d), engine(d.door, DATA)
     {
         rows = engine.Load().rows;
     }
@@ -71,7 +71,7 @@ struct SSide
 TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 {
     const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
-    CMemLogDisk laptop;
+    CMemoryFolder laptop;
     laptop.Put(DATA, FileOf("abcdefghij"));
     laptop.Wait();
     SSide here(laptop);
@@ -99,7 +99,7 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     // The other machine gets this side's save as the conflict copy. What that copy grew from cannot
     // be told there (a copy written after the shared version may still predate entries in it), so its
     // additions come in and what it lacks stays: the two deletions come back rather than risk a loss.
-    CMemLogDisk desktop;
+    CMemoryFolder desktop;
     desktop.Put(DATA, FileOf("abcdefghij"));
     desktop.Wait();
     SSide there(desktop);
@@ -119,7 +119,7 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 // Two different updates of one entry keep both versions, and the outcome says so.
 TEST(LogEngineTest, BothSidesUpdateOneEntry)
 {
-    CMemLogDisk disk;
+    CMemoryFolder disk;
     disk.Put(DATA, FormatEntryTable({{"Backup", "2024-05-06", "1:00"}}));
     disk.Wait();
     SSide here(disk);
@@ -139,7 +139,7 @@ TEST(LogEngineTest, CarefulSaveBeforeExchangeComesIn)
     for (const char* pszCall : {"WriteNew", "Exchange"})
     {
         SCOPED_TRACE(pszCall);
-        CMemLogDisk disk;
+        CMemoryFolder disk;
         disk.Put(DATA, FileOf("ab"));
         disk.Wait();
         SSide here(disk);
@@ -163,8 +163,8 @@ TEST(LogEngineTest, CarefulSaveBeforeExchangeComesIn)
 // in between stays there, and its entry comes in at once.
 TEST(LogEngineTest, WithoutExchangeANewcomerIsNeverReplaced)
 {
-    CMemLogDisk disk;
-    disk.bExchange = false;
+    CMemoryFolder disk;
+    disk.disk.m_bNoExchange = true;
     disk.Put(DATA, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
@@ -185,13 +185,12 @@ TEST(LogEngineTest, WithoutExchangeANewcomerIsNeverReplaced)
 // once, the half record is not taken, and once the writer is done it comes in at the run asked for.
 TEST(LogEngineTest, UnfinishedRecordIsCarriedToTheNextRun)
 {
-    CMemLogDisk disk;
+    CMemoryFolder disk;
     disk.Put(DATA, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
     disk.Append(DATA, "\r\nDESCRIPTION=z\r\nOT=");
-    const auto pWriting = disk.File(DATA);
-    pWriting->bHeldOpen = true;
+    const uint64_t nWriting = disk.disk.OpenForWriting(DATA);
     here.Add("x");
     const LogOutcome out = here.Save();
     EXPECT_TRUE(out.bSaved);
@@ -201,9 +200,9 @@ TEST(LogEngineTest, UnfinishedRecordIsCarriedToTheNextRun)
 
     // The writer finishes its record in the file it has open, which is no longer the log.
     disk.Wait(LOG_SETTLE_NS / 2);
-    pWriting->strBytes += "1:00\r\nDATE=2024-05-06\r\n";
-    pWriting->bHeldOpen = false;
-    pWriting->nModifiedNs = pWriting->nChangedNs = disk.nNow;
+    disk.disk.GetInode(nWriting).strBytes += "1:00\r\nDATE=2024-05-06\r\n";
+    disk.disk.TouchInode(nWriting);
+    disk.disk.CloseForWriting(nWriting);
     disk.Wait();
     const LogOutcome later = here.Save();
     EXPECT_EQ(Names(later.cameIn), "z");
@@ -216,12 +215,12 @@ TEST(LogEngineTest, UnfinishedRecordIsCarriedToTheNextRun)
 TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
 {
     const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
-    CMemLogDisk disk;
+    CMemoryFolder disk;
     disk.Put(DATA, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
     disk.Put(strCopy, FileOf("yab") + "\r\nDESCRIPTION=z\r\nOT=");
-    disk.File(strCopy)->bHeldOpen = true;
+    const uint64_t nCopy = disk.disk.OpenForWriting(strCopy);
     disk.Wait();
     LogOutcome out = here.Save();
     EXPECT_TRUE(out.copies.empty());
@@ -229,7 +228,7 @@ TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
     EXPECT_EQ(NamesIn(disk), "ab");
 
     disk.Append(strCopy, "1:00\r\nDATE=2024-05-06\r\n");
-    disk.File(strCopy)->bHeldOpen = false;
+    disk.disk.CloseForWriting(nCopy);
     disk.Wait();
     out = here.Save();
     ASSERT_EQ(out.copies.size(), 1u);
@@ -241,7 +240,7 @@ TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
 // deletions are asked about; the copies kept for that question stay few.
 TEST(LogEngineTest, ManyDeletionsAreSavedFirstThenAsked)
 {
-    CMemLogDisk disk;
+    CMemoryFolder disk;
     disk.Put(DATA, FileOf("abcdefghij"));
     disk.Wait();
     SSide here(disk);
@@ -268,7 +267,7 @@ TEST(LogEngineTest, ManyDeletionsAreSavedFirstThenAsked)
 // here goes here too.
 TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
 {
-    CMemLogDisk disk;
+    CMemoryFolder disk;
     disk.Put(DATA, FileOf("ab"));
     disk.Wait();
     SSide one(disk);
@@ -290,7 +289,7 @@ TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
 // costs a stamp.
 TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
 {
-    CMemLogDisk disk;
+    CMemoryFolder disk;
     disk.Put(DATA, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
@@ -311,7 +310,7 @@ TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
 // holds and the save removes it. A log too large is refused, never read, and not written over.
 TEST(LogEngineTest, LeftBehindFileComesInAndTooLargeIsRefused)
 {
-    CMemLogDisk disk;
+    CMemoryFolder disk;
     disk.Put(DATA, FileOf("ab"));
     const std::string strLeft = ".kvl.dat.99-00ff00ff00ff00ff.tmp";
     disk.Put(strLeft, FileOf("yab"));
@@ -320,7 +319,7 @@ TEST(LogEngineTest, LeftBehindFileComesInAndTooLargeIsRefused)
     EXPECT_EQ(Names(here.rows), "yab");
     here.Save();
     EXPECT_EQ(NamesIn(disk), "yab");
-    EXPECT_EQ(disk.File(strLeft), nullptr);
+    EXPECT_FALSE(disk.Has(strLeft));
 
     const std::string strHuge(static_cast<size_t>(LOG_MAX_FILE_BYTES) + 1, 'x');
     disk.Put(DATA, strHuge);
@@ -329,7 +328,7 @@ TEST(LogEngineTest, LeftBehindFileComesInAndTooLargeIsRefused)
     const LogOutcome out = here.Save();
     EXPECT_FALSE(out.bSaved);
     EXPECT_EQ(out.eFailure, EDiskResult::TooLarge);
-    EXPECT_EQ(disk.File(DATA)->strBytes.size(), strHuge.size());
-    CLogEngine fresh(disk, DATA);
+    EXPECT_EQ(disk.Bytes(DATA).size(), strHuge.size());
+    CLogEngine fresh(disk.door, DATA);
     EXPECT_EQ(fresh.Load().eResult, EDiskResult::TooLarge);
 }
