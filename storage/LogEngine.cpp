@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <tuple>
 
 #include "storage/ConflictNames.h"
 #include "storage/EntryFormat.h"
@@ -235,12 +236,18 @@ void CLogEngine::PruneMergeCopies()
             copies.push_back(std::move(strName));
     if (copies.size() <= LOG_MERGE_COPIES_KEPT)
         return;
-    // The stamp in the name orders them; "-2" after a stamp is a later copy of the same second.
-    std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() && a.compare(0, std::min(a.size(), b.size()), b, 0, std::min(a.size(), b.size())) == 0
-                   ? a.size() < b.size()
-                   : a < b;
-    });
+    // The stamp in the name orders them, then the number after it: "-2" ... "-10" are later copies
+    // of the same second, and the copy without a number is the first.
+    const size_t nStampLength = 15;  // YYYYMMDD-HHMMSS
+    const auto order = [&strPrefix, nStampLength](const std::string& strName) {
+        const std::string strStamp = strName.substr(strPrefix.size(), nStampLength);
+        const std::string strRest = strName.substr(strPrefix.size() + strStamp.size());
+        const bool bNumbered = strRest.size() > 1 && strRest[0] == '-' &&
+                               strRest.find_first_not_of("0123456789", 1) == std::string::npos;
+        return std::make_tuple(strStamp, bNumbered ? std::strtoul(strRest.c_str() + 1, nullptr, 10) : 1ul, strRest);
+    };
+    std::sort(copies.begin(), copies.end(),
+              [&order](const std::string& a, const std::string& b) { return order(a) < order(b); });
     for (size_t i = 0; i + LOG_MERGE_COPIES_KEPT < copies.size(); ++i)
         m_disk.Remove(copies[i]);
 }

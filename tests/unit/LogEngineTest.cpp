@@ -263,6 +263,28 @@ TEST(LogEngineTest, ManyDeletionsAreSavedFirstThenAsked)
               static_cast<long>(LOG_MERGE_COPIES_KEPT));
 }
 
+// Copies of one second are numbered: "-10" is newer than "-9", and the newest few are the ones kept.
+TEST(LogEngineTest, TheNewestMergeCopiesAreKept)
+{
+    const std::string strStem = "kvl.dat.before-merge-20231101-000000";
+    CMemoryFolder disk;
+    disk.Put(DATA, FileOf("abcdefghij"));
+    for (int n = 1; n <= 11; ++n)
+        disk.Put(n == 1 ? strStem : strStem + "-" + std::to_string(n), FileOf("a"));
+    disk.Wait();
+    SSide here(disk);
+    disk.Put(DATA, FileOf("ab"));
+    disk.Wait();
+    here.Add("k");
+    const LogOutcome out = here.Save();
+    ASSERT_FALSE(out.strMergeCopy.empty());
+    std::vector<std::string> kept;
+    for (const std::string& strName : disk.Names())
+        if (strName.find(".before-merge-") != std::string::npos)
+            kept.push_back(strName);
+    EXPECT_EQ(kept, std::vector<std::string>({strStem + "-10", strStem + "-11", out.strMergeCopy}));
+}
+
 // Two windows on one log: each save grows from the other's, so a deletion there of an entry added
 // here goes here too.
 TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
