@@ -26,16 +26,6 @@ struct SReportEnded
 };
 const size_t END_CHECK_BYTES = 64 * 1024;
 
-ShippedTemplatePlaces TemplatePlaces()
-{
-    ShippedTemplatePlaces places;
-    places.strExecutable = CToolkit::GetExecutablePath();
-    places.strBuildDir = VANTRELL_BUILD_DIR;
-    places.strSourceDir = VANTRELL_SOURCE_TEMPLATES_DIR;
-    places.strLanguage = UserLanguage();
-    return places;
-}
-
 }  // namespace
 
 std::string EmptyTemplatesNote(const std::string& strNames)
@@ -88,7 +78,8 @@ void CReportBuilder::BuildReport()
 
 std::string CReportBuilder::ReadTemplate(const std::string& strName, std::string& strCreatedEmpty)
 {
-    const bool bCreateEmpty = CreateMissingTemplate(TemplatePlaces(), strName);
+    const ShippedTemplatePlaces places = ProgramTemplatePlaces(CToolkit::GetExecutablePath(), UserLanguage());
+    const bool bCreateEmpty = CreateMissingTemplate(places, strName);
     const std::string strText = ReadTextFile(strName);
     // Reading creates a missing file empty; said only where that worked.
     if (bCreateEmpty && !IsMissingFile(strName))
