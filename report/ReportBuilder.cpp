@@ -24,7 +24,7 @@ namespace
 struct SReportEnded
 {
 };
-const size_t END_CHECK_BYTES = 64 * 1024;
+const size_t kEndCheckBytes = 64 * 1024;
 
 }  // namespace
 
@@ -111,11 +111,11 @@ int CReportBuilder::WriteTextFile(const std::string& strName, const TextProducer
         try
         {
             produce([&file](std::string_view text) {
-                for (size_t nDone = 0; nDone < text.size(); nDone += END_CHECK_BYTES)
+                for (size_t nDone = 0; nDone < text.size(); nDone += kEndCheckBytes)
                 {
                     if (CToolkit::IsEndRequested())
                         throw SReportEnded();
-                    for (char c : text.substr(nDone, END_CHECK_BYTES))
+                    for (char c : text.substr(nDone, kEndCheckBytes))
                         file.WriteChar(c);
                 }
             });

@@ -27,7 +27,7 @@ bool IsHeldForWriting(int nFd)
 bool AreStampsTrusted(int nFd)
 {
     // Magic numbers of linux/magic.h and the FUSE and network file systems' own.
-    static const unsigned long UNTRUSTED[] = {
+    static const unsigned long kUntrusted[] = {
         0x4d44,      // MSDOS (vfat, msdos)
         0x2011BAB0,  // exFAT
         0x5346544e,  // NTFS (ntfs3 keeps fine stamps, but ntfs-3g runs through FUSE)
@@ -41,7 +41,7 @@ bool AreStampsTrusted(int nFd)
     };
     struct statfs fs;
     if (fstatfs(nFd, &fs) == 0)
-        for (unsigned long nMagic : UNTRUSTED)
+        for (unsigned long nMagic : kUntrusted)
             if (static_cast<unsigned long>(fs.f_type) == nMagic)
                 return false;
     // Whole seconds in both times: a file system that keeps no more (FAT through any driver, old ext

@@ -19,9 +19,6 @@
 
 namespace
 {
-// This engine's own saves that it knows again as conflict copies.
-const size_t OWN_SAVES_KEPT = 16;
-
 // ".<name>.<pid>-<hex>.tmp", as the safe replacement names its files: the process number tells
 // whose file it is once that process has gone.
 bool ParseTempName(const std::string& strEntry, const std::string& strData, long& nPid)
@@ -144,7 +141,7 @@ long long CLogEngine::SettledAt(const DiskFileId& id, bool bCoarse)
     // always this machine's, stands in for it.
     const long long nNow = m_disk.NowNs();
     const long long nLatest = id.nModifiedNs <= nNow ? id.nModifiedNs : id.nChangedNs;
-    return nLatest + (bCoarse ? LOG_COARSE_STAMP_TICK_NS : std::max(LOG_SETTLE_NS, LOG_STAMP_TICK_NS));
+    return nLatest + (bCoarse ? kLogCoarseStampTickNs : std::max(kLogSettleNs, kLogStampTickNs));
 }
 
 std::string CLogEngine::NewTempName()
@@ -199,7 +196,7 @@ bool CLogEngine::IsOwnSave(const DiskFileId& id, const std::string& strBytes) co
 void CLogEngine::RememberOwnSave(const DiskFileId& id, const std::string& strBytes)
 {
     m_ownSaves.push_back({id, std::hash<std::string>()(strBytes), strBytes.size()});
-    while (m_ownSaves.size() > OWN_SAVES_KEPT)
+    while (m_ownSaves.size() > kLogOwnSavesKept)
         m_ownSaves.pop_front();
 }
 
@@ -215,7 +212,7 @@ std::string CLogEngine::CopyStem(const char* pszKind)
 
 std::string CLogEngine::KeepCopy(const std::string& strStem, const std::string& strBytes)
 {
-    for (int nTry = 1; nTry <= 100; ++nTry)
+    for (int nTry = 1; nTry <= kLogNameTries; ++nTry)
     {
         const std::string strName = nTry == 1 ? strStem : strStem + "-" + std::to_string(nTry);
         const EDiskResult eResult = m_disk.WriteNew(strName, strBytes, m_strDataName);
@@ -234,7 +231,7 @@ void CLogEngine::PruneMergeCopies()
     for (std::string& strName : m_disk.List(std::string()))
         if (strName.compare(0, strPrefix.size(), strPrefix) == 0)
             copies.push_back(std::move(strName));
-    if (copies.size() <= LOG_MERGE_COPIES_KEPT)
+    if (copies.size() <= kLogMergeCopiesKept)
         return;
     // The stamp in the name orders them, then the number after it: "-2" ... "-10" are later copies
     // of the same second, and the copy without a number is the first.
@@ -248,7 +245,7 @@ void CLogEngine::PruneMergeCopies()
     };
     std::sort(copies.begin(), copies.end(),
               [&order](const std::string& a, const std::string& b) { return order(a) < order(b); });
-    for (size_t i = 0; i + LOG_MERGE_COPIES_KEPT < copies.size(); ++i)
+    for (size_t i = 0; i + kLogMergeCopiesKept < copies.size(); ++i)
         m_disk.Remove(copies[i]);
 }
 
@@ -311,7 +308,7 @@ void CLogEngine::MoveCopyAside(const std::string& strName, const DiskFileId& id,
         note.nError = eFolder == EDiskResult::NoSpace ? ENOSPC : EIO;
         return;
     }
-    for (int nTry = 1; nTry <= 100; ++nTry)
+    for (int nTry = 1; nTry <= kLogNameTries; ++nTry)
     {
         const std::string strTo = note.strFolder + "/" + NumberedCopyName(strName, nTry);
         const EDiskResult eMove = m_disk.Rename(strName, strTo);

@@ -13,8 +13,8 @@
 
 namespace
 {
-const size_t BUFFER_SIZE = 64 * 1024;
-const char CTRL_Z = 26;
+const size_t kBufferSize = 64 * 1024;
+const char kCtrlZ = 26;
 
 // Links are followed only as MayFollowLink allows, and what is opened is decided on the open
 // descriptor. A pipe or a device is never opened (O_NONBLOCK besides, should one be swapped in
@@ -103,7 +103,7 @@ bool CTextFile::OpenForReading(const std::string& strName)
     m_strName = strName;
     m_eMode = EMode::Reading;
     m_nFd = nFd;
-    m_buffer.resize(BUFFER_SIZE);
+    m_buffer.resize(kBufferSize);
     return true;
 }
 
@@ -124,7 +124,7 @@ bool CTextFile::OpenForWriting(const std::string& strName)
     m_strName = strName;
     m_eMode = EMode::Writing;
     m_nFd = nFd;
-    m_buffer.resize(BUFFER_SIZE);
+    m_buffer.resize(kBufferSize);
     return true;
 }
 
@@ -139,7 +139,7 @@ bool CTextFile::OpenForReplacing(const std::string& strName)
     m_strName = strName;
     m_eMode = EMode::Replacing;
     m_nFd = nFd;
-    m_buffer.resize(BUFFER_SIZE);
+    m_buffer.resize(kBufferSize);
     return true;
 }
 
@@ -214,7 +214,7 @@ bool CTextFile::ReadChar(char& c)
     if (m_nPos == m_nEnd && !FillBuffer())
         return false;
     char cByte = m_buffer[m_nPos++];
-    if (cByte == CTRL_Z)
+    if (cByte == kCtrlZ)
     {
         m_bAtEnd = true;
         return false;

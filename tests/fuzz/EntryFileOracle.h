@@ -82,7 +82,7 @@ inline std::vector<EntryRow> ReadWhole(const std::string& strFileBytes, bool& bM
     {
         while (!strLine.empty() && IsBlank(strLine.back()))
             strLine.pop_back();
-        if (strLine.empty() || strLine == ENTRY_HEADER_LINE)
+        if (strLine.empty() || strLine == kEntryHeaderLine)
             continue;
         if (strLine.find('\r') != std::string::npos)
             bMustBeLossy = true;  // a lone CR is written back as a space
@@ -92,7 +92,7 @@ inline std::vector<EntryRow> ReadWhole(const std::string& strFileBytes, bool& bM
         const std::string strValue = ToUtf8(strRaw);
         if (strValue != strRaw)
             bMustBeLossy = true;  // re-decoded
-        if (strKey == ENTRY_KEY_DESCRIPTION)
+        if (strKey == kEntryKeyDescription)
         {
             if (!record.strDescription.empty())
                 rows.push_back(record);
@@ -100,9 +100,9 @@ inline std::vector<EntryRow> ReadWhole(const std::string& strFileBytes, bool& bM
             if (strValue.empty())
                 bMustBeLossy = true;  // a record that is not loaded
         }
-        else if (strKey == ENTRY_KEY_OVERTIME)
+        else if (strKey == kEntryKeyOvertime)
             record.strOvertime = strValue;
-        else if (strKey == ENTRY_KEY_DATE)
+        else if (strKey == kEntryKeyDate)
             record.strDate = strValue;
         else
             bMustBeLossy = true;  // no line of a record
@@ -192,7 +192,7 @@ inline std::string CheckEntryFilePath(const std::string& strFileBytes, const std
                 nStart = nEnd + 1;
                 while (!strLine.empty() && IsBlank(strLine.back()))
                     strLine.pop_back();
-                if (strLine.empty() || strLine == ENTRY_HEADER_LINE)
+                if (strLine.empty() || strLine == kEntryHeaderLine)
                     continue;
                 if (strLine.find('=') == std::string::npos)
                     strLine += '=';

@@ -16,14 +16,14 @@
 
 namespace
 {
-const char DATA[] = "kvl.dat";
+const char kData[] = "kvl.dat";
 
 std::string FileOf(const std::string& strNames)
 {
     return FormatEntryTable(Rows(strNames));
 }
 
-std::string NamesIn(const CMemoryFolder& disk, const std::string& strName = DATA)
+std::string NamesIn(const CMemoryFolder& disk, const std::string& strName = kData)
 {
     return Names(ParseEntryTable(disk.Bytes(strName)));
 }
@@ -41,7 +41,7 @@ struct SSide
     CLogEngine engine;
     Table rows;
 
-    explicit SSide(CMemoryFolder& d) : disk(d), engine(d.door, DATA)
+    explicit SSide(CMemoryFolder& d) : disk(d), engine(d.door, kData)
     {
         rows = engine.Load().rows;
     }
@@ -72,7 +72,7 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 {
     const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
     CMemoryFolder laptop;
-    laptop.Put(DATA, FileOf("abcdefghij"));
+    laptop.Put(kData, FileOf("abcdefghij"));
     laptop.Wait();
     SSide here(laptop);
     // Offline: five added here, two deleted; the other machine added five and updated c to C.
@@ -80,10 +80,10 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     here.Delete('a');
     here.Delete('b');
     ASSERT_TRUE(here.Save().bSaved);
-    const std::string strOurs = laptop.Bytes(DATA);
+    const std::string strOurs = laptop.Bytes(kData);
     laptop.Wait();
-    laptop.RenameOver(DATA, strCopy);
-    laptop.Put(DATA, FileOf("VWXYZabCdefghij"));
+    laptop.RenameOver(kData, strCopy);
+    laptop.Put(kData, FileOf("VWXYZabCdefghij"));
     laptop.Wait();
 
     const LogOutcome out = here.Save();
@@ -100,7 +100,7 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     // be told there (a copy written after the shared version may still predate entries in it), so its
     // additions come in and what it lacks stays: the two deletions come back rather than risk a loss.
     CMemoryFolder desktop;
-    desktop.Put(DATA, FileOf("abcdefghij"));
+    desktop.Put(kData, FileOf("abcdefghij"));
     desktop.Wait();
     SSide there(desktop);
     there.Add("VWXYZ");
@@ -120,16 +120,16 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 TEST(LogEngineTest, BothSidesUpdateOneEntry)
 {
     CMemoryFolder disk;
-    disk.Put(DATA, FormatEntryTable({{"Backup", "2024-05-06", "1:00"}}));
+    disk.Put(kData, FormatEntryTable({{"Backup", "2024-05-06", "1:00"}}));
     disk.Wait();
     SSide here(disk);
     here.rows[0].strOvertime = "2:00";
-    disk.Put(DATA, FormatEntryTable({{"Backup", "2024-05-06", "1:30"}}));
+    disk.Put(kData, FormatEntryTable({{"Backup", "2024-05-06", "1:30"}}));
     disk.Wait();
     const LogOutcome out = here.Save();
     EXPECT_EQ(out.nChangedBothWays, 1u);
     ASSERT_EQ(here.rows.size(), 2u);
-    EXPECT_EQ(ParseEntryTable(disk.Bytes(DATA)), here.rows);
+    EXPECT_EQ(ParseEntryTable(disk.Bytes(kData)), here.rows);
 }
 
 // Another program's careful save (a new file renamed over the log) that lands at any moment between
@@ -140,7 +140,7 @@ TEST(LogEngineTest, CarefulSaveBeforeExchangeComesIn)
     {
         SCOPED_TRACE(pszCall);
         CMemoryFolder disk;
-        disk.Put(DATA, FileOf("ab"));
+        disk.Put(kData, FileOf("ab"));
         disk.Wait();
         SSide here(disk);
         here.Add("x");
@@ -148,7 +148,7 @@ TEST(LogEngineTest, CarefulSaveBeforeExchangeComesIn)
         disk.before = [&](const std::string& strNow) {
             if (strNow != strCall)
                 return;
-            disk.Put(DATA, FileOf("yab"));
+            disk.Put(kData, FileOf("yab"));
             disk.before = nullptr;
         };
         const LogOutcome out = here.Save();
@@ -165,14 +165,14 @@ TEST(LogEngineTest, WithoutExchangeANewcomerIsNeverReplaced)
 {
     CMemoryFolder disk;
     disk.disk.m_bNoExchange = true;
-    disk.Put(DATA, FileOf("ab"));
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
     here.Add("x");
     disk.before = [&](const std::string& strCall) {
         if (strCall != "Link")
             return;
-        disk.Put(DATA, FileOf("yab"));
+        disk.Put(kData, FileOf("yab"));
         disk.before = nullptr;
     };
     const LogOutcome out = here.Save();
@@ -186,11 +186,11 @@ TEST(LogEngineTest, WithoutExchangeANewcomerIsNeverReplaced)
 TEST(LogEngineTest, UnfinishedRecordIsCarriedToTheNextRun)
 {
     CMemoryFolder disk;
-    disk.Put(DATA, FileOf("ab"));
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
-    disk.Append(DATA, "\r\nDESCRIPTION=z\r\nOT=");
-    const uint64_t nWriting = disk.disk.OpenForWriting(DATA);
+    disk.Append(kData, "\r\nDESCRIPTION=z\r\nOT=");
+    const uint64_t nWriting = disk.disk.OpenForWriting(kData);
     here.Add("x");
     const LogOutcome out = here.Save();
     EXPECT_TRUE(out.bSaved);
@@ -199,7 +199,7 @@ TEST(LogEngineTest, UnfinishedRecordIsCarriedToTheNextRun)
     EXPECT_EQ(NamesIn(disk), "xab");
 
     // The writer finishes its record in the file it has open, which is no longer the log.
-    disk.Wait(LOG_SETTLE_NS / 2);
+    disk.Wait(kLogSettleNs / 2);
     disk.disk.GetInode(nWriting).strBytes += "1:00\r\nDATE=2024-05-06\r\n";
     disk.disk.TouchInode(nWriting);
     disk.disk.CloseForWriting(nWriting);
@@ -216,7 +216,7 @@ TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
 {
     const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
     CMemoryFolder disk;
-    disk.Put(DATA, FileOf("ab"));
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
     disk.Put(strCopy, FileOf("yab") + "\r\nDESCRIPTION=z\r\nOT=");
@@ -241,12 +241,12 @@ TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
 TEST(LogEngineTest, ManyDeletionsAreSavedFirstThenAsked)
 {
     CMemoryFolder disk;
-    disk.Put(DATA, FileOf("abcdefghij"));
+    disk.Put(kData, FileOf("abcdefghij"));
     disk.Wait();
     SSide here(disk);
     for (int nRound = 0; nRound < 5; ++nRound)
     {
-        disk.Put(DATA, FileOf("ab"));
+        disk.Put(kData, FileOf("ab"));
         disk.Wait();
         here.Add(std::string(1, static_cast<char>('k' + nRound)));
         const LogOutcome out = here.Save();
@@ -260,7 +260,7 @@ TEST(LogEngineTest, ManyDeletionsAreSavedFirstThenAsked)
     const std::vector<std::string> names = disk.Names();
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& s) { return s.find(".before-merge-") != std::string::npos; }),
-              static_cast<long>(LOG_MERGE_COPIES_KEPT));
+              static_cast<long>(kLogMergeCopiesKept));
 }
 
 // Copies of one second are numbered: "-10" is newer than "-9", and the newest few are the ones kept.
@@ -268,12 +268,12 @@ TEST(LogEngineTest, TheNewestMergeCopiesAreKept)
 {
     const std::string strStem = "kvl.dat.before-merge-20231101-000000";
     CMemoryFolder disk;
-    disk.Put(DATA, FileOf("abcdefghij"));
+    disk.Put(kData, FileOf("abcdefghij"));
     for (int n = 1; n <= 11; ++n)
         disk.Put(n == 1 ? strStem : strStem + "-" + std::to_string(n), FileOf("a"));
     disk.Wait();
     SSide here(disk);
-    disk.Put(DATA, FileOf("ab"));
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     here.Add("k");
     const LogOutcome out = here.Save();
@@ -290,7 +290,7 @@ TEST(LogEngineTest, TheNewestMergeCopiesAreKept)
 TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
 {
     CMemoryFolder disk;
-    disk.Put(DATA, FileOf("ab"));
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide one(disk);
     SSide two(disk);
@@ -312,7 +312,7 @@ TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
 TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
 {
     CMemoryFolder disk;
-    disk.Put(DATA, FileOf("ab"));
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
     here.Add("x");
@@ -324,7 +324,7 @@ TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
     here.Save();
     EXPECT_EQ(disk.nReads, 0);
     EXPECT_EQ(NamesIn(disk), "yxab");
-    disk.Append(DATA, "\r\nDESCRIPTION=z\r\nOT=1:00\r\nDATE=2024-05-06\r\n");
+    disk.Append(kData, "\r\nDESCRIPTION=z\r\nOT=1:00\r\nDATE=2024-05-06\r\n");
     EXPECT_TRUE(here.engine.LooksChanged());
 }
 
@@ -333,7 +333,7 @@ TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
 TEST(LogEngineTest, LeftBehindFileComesInAndTooLargeIsRefused)
 {
     CMemoryFolder disk;
-    disk.Put(DATA, FileOf("ab"));
+    disk.Put(kData, FileOf("ab"));
     const std::string strLeft = ".kvl.dat.99-00ff00ff00ff00ff.tmp";
     disk.Put(strLeft, FileOf("yab"));
     disk.Wait();
@@ -343,14 +343,14 @@ TEST(LogEngineTest, LeftBehindFileComesInAndTooLargeIsRefused)
     EXPECT_EQ(NamesIn(disk), "yab");
     EXPECT_FALSE(disk.Has(strLeft));
 
-    const std::string strHuge(static_cast<size_t>(LOG_MAX_FILE_BYTES) + 1, 'x');
-    disk.Put(DATA, strHuge);
+    const std::string strHuge(static_cast<size_t>(kLogMaxFileBytes) + 1, 'x');
+    disk.Put(kData, strHuge);
     disk.Wait();
     here.Add("z");
     const LogOutcome out = here.Save();
     EXPECT_FALSE(out.bSaved);
     EXPECT_EQ(out.eFailure, EDiskResult::TooLarge);
-    EXPECT_EQ(disk.Bytes(DATA).size(), strHuge.size());
-    CLogEngine fresh(disk.door, DATA);
+    EXPECT_EQ(disk.Bytes(kData).size(), strHuge.size());
+    CLogEngine fresh(disk.door, kData);
     EXPECT_EQ(fresh.Load().eResult, EDiskResult::TooLarge);
 }

@@ -17,12 +17,12 @@
 
 namespace
 {
-const std::string OLD_BYTES = "CREATOR=KVL 1.0\r\nDESCRIPTION=old\r\nOT=1:00\r\nDATE=2001-01-01\r\n";
-const std::string NEW_BYTES = "CREATOR=KVL 1.0\r\nDESCRIPTION=new entry\r\nOT=2:00\r\nDATE=2002-02-02\r\n";
+const std::string kOldBytes = "CREATOR=KVL 1.0\r\nDESCRIPTION=old\r\nOT=1:00\r\nDATE=2001-01-01\r\n";
+const std::string kNewBytes = "CREATOR=KVL 1.0\r\nDESCRIPTION=new entry\r\nOT=2:00\r\nDATE=2002-02-02\r\n";
 
 // What a replacement did, as the child's exit code tells it.
 enum EOutcome { REFUSED = 0, REPLACED = 1, IN_PLACE = 2 };
-const char* const OUTCOME_NAMES[] = {"refused", "replaced", "in place"};
+const char* const kOutcomeNames[] = {"refused", "replaced", "in place"};
 
 struct FileInfo
 {
@@ -120,7 +120,7 @@ TEST_F(SafeFilePermissionTest, ReplacementFollowsWhatTheUserMayDo)
         const std::string strFile = strFolder + "/kvl.dat";
         if (c.bFileExists)
         {
-            WriteBytes(strFile, OLD_BYTES);
+            WriteBytes(strFile, kOldBytes);
             ASSERT_EQ(chmod(strFile.c_str(), c.nFileMode), 0);
             if (c.bUserFile)
             {
@@ -135,7 +135,7 @@ TEST_F(SafeFilePermissionTest, ReplacementFollowsWhatTheUserMayDo)
 
         const int nResult = RunAsUser(strFolder, [] { return SaveNewEntry(); });
         ASSERT_LT(nResult, 3) << "child failed: " << nResult;
-        EXPECT_STREQ(OUTCOME_NAMES[nResult], OUTCOME_NAMES[c.eExpected]);
+        EXPECT_STREQ(kOutcomeNames[nResult], kOutcomeNames[c.eExpected]);
 
         const FileInfo after = InfoOf(strFile);
         // The backup aside, where the folder takes it.
@@ -145,10 +145,10 @@ TEST_F(SafeFilePermissionTest, ReplacementFollowsWhatTheUserMayDo)
                                                              : std::vector<std::string>{});
         if (nResult == REFUSED)
         {
-            EXPECT_EQ(ReadBytes(strFile), c.bFileExists ? OLD_BYTES : "(no regular file)");
+            EXPECT_EQ(ReadBytes(strFile), c.bFileExists ? kOldBytes : "(no regular file)");
             continue;
         }
-        EXPECT_EQ(ReadBytes(strFile), NEW_BYTES);
+        EXPECT_EQ(ReadBytes(strFile), kNewBytes);
         if (!c.bFileExists)
             continue;
         // An existing file keeps its owner and mode; in place it also stays the same file.
@@ -163,16 +163,16 @@ TEST_F(SafeFilePermissionTest, ReplacementFollowsWhatTheUserMayDo)
 TEST_F(SafeFilePermissionTest, RootKeepsOwnerAndModeBits)
 {
     ASSERT_EQ(geteuid(), 0u) << "this case needs root";
-    WriteBytes("kvl.dat", OLD_BYTES);
+    WriteBytes("kvl.dat", kOldBytes);
     ASSERT_EQ(chmod("kvl.dat", 0444), 0);
     EXPECT_EQ(SaveNewEntry(), REFUSED);
-    EXPECT_EQ(ReadBytes("kvl.dat"), OLD_BYTES);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kOldBytes);
 
     ASSERT_EQ(chmod("kvl.dat", 0600), 0);
     ASSERT_EQ(chown("kvl.dat", m_nUser, m_nGroup), 0);
     const ino_t nInode = InfoOf("kvl.dat").nInode;
     ASSERT_EQ(SaveNewEntry(), IN_PLACE);
-    EXPECT_EQ(ReadBytes("kvl.dat"), NEW_BYTES);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kNewBytes);
     EXPECT_EQ(InfoOf("kvl.dat").nOwner, m_nUser);
     EXPECT_EQ(InfoOf("kvl.dat").nMode, 0600u);
     EXPECT_EQ(InfoOf("kvl.dat").nInode, nInode);
@@ -182,7 +182,7 @@ TEST_F(SafeFilePermissionTest, RootKeepsOwnerAndModeBits)
 // are written in place, and the save says so.
 TEST_F(SafeFilePermissionTest, EntryFileSavedInPlaceSaysSo)
 {
-    WriteBytes("kvl.dat", OLD_BYTES);
+    WriteBytes("kvl.dat", kOldBytes);
     WriteBytes("kvl.dat.bak", "older backup");
     for (const char* pszName : {"kvl.dat", "kvl.dat.bak"})
     {
@@ -190,8 +190,8 @@ TEST_F(SafeFilePermissionTest, EntryFileSavedInPlaceSaysSo)
         ASSERT_EQ(chmod(pszName, 0600), 0);
     }
     EXPECT_EQ(RunAsUser(m_strDir, [] { return SaveNewEntry(); }), IN_PLACE);
-    EXPECT_EQ(ReadBytes("kvl.dat"), NEW_BYTES);
-    EXPECT_EQ(ReadBytes("kvl.dat.bak"), OLD_BYTES);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kNewBytes);
+    EXPECT_EQ(ReadBytes("kvl.dat.bak"), kOldBytes);
     EXPECT_EQ(ListDir(), (std::vector<std::string>{"kvl.dat", "kvl.dat.bak"}));
 }
 
@@ -213,7 +213,7 @@ TEST_F(SafeFilePermissionTest, TheReasonForASaveInPlaceIsTheOneThatHeld)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszCase);
-        WriteBytes("kvl.dat", OLD_BYTES);
+        WriteBytes("kvl.dat", kOldBytes);
         ASSERT_EQ(chown("kvl.dat", c.bOwnFile ? m_nUser : 0, c.bOwnGroup ? m_nGroup : 0), 0);
         ASSERT_EQ(chmod("kvl.dat", 0666), 0);
         ASSERT_EQ(chmod(m_strDir.c_str(), c.nFolderMode), 0);
@@ -246,7 +246,7 @@ TEST_F(SafeFilePermissionTest, InPlaceFailuresAreReported)
     for (const SFault& fault : faults)
     {
         SCOPED_TRACE(fault.pszName);
-        WriteBytes("kvl.dat", OLD_BYTES);
+        WriteBytes("kvl.dat", kOldBytes);
         ASSERT_EQ(chown("kvl.dat", m_nUser, m_nGroup), 0);
         const int nFaulty = RunAsUser(m_strDir, [&] {
             fault.pfnInstall();
@@ -263,7 +263,7 @@ TEST_F(SafeFilePermissionTest, InPlaceFailuresAreReported)
 TEST_F(SafeFilePermissionTest, DISABLED_AFullDiskInPlaceLeavesTheOldText)
 {
     const std::string strGrown = "new entry" + std::string(20000, 'x');
-    WriteBytes("kvl.dat", OLD_BYTES);
+    WriteBytes("kvl.dat", kOldBytes);
     ASSERT_EQ(chown("kvl.dat", m_nUser, m_nGroup), 0);
     ASSERT_EQ(chown(m_strDir.c_str(), 0, 0), 0);
     const int nResult = RunAsUser(m_strDir, [&] {
@@ -271,14 +271,14 @@ TEST_F(SafeFilePermissionTest, DISABLED_AFullDiskInPlaceLeavesTheOldText)
         return SaveNewEntry(strGrown);
     });
     EXPECT_EQ(nResult, REFUSED);
-    EXPECT_EQ(ReadBytes("kvl.dat"), OLD_BYTES);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kOldBytes);
 }
 
 // A file of the user's in a group the user is not in keeps that group: a new file could not have
 // it, so the save is made in place. Today the file is replaced and the group is lost.
 TEST_F(SafeFilePermissionTest, DISABLED_AGroupTheUserIsNotInIsKept)
 {
-    WriteBytes("kvl.dat", OLD_BYTES);
+    WriteBytes("kvl.dat", kOldBytes);
     ASSERT_EQ(chown("kvl.dat", m_nUser, 0), 0);
     ASSERT_EQ(chmod("kvl.dat", 0666), 0);
     ASSERT_EQ(chmod(m_strDir.c_str(), 0777), 0);
