@@ -83,7 +83,6 @@ public:
     void EndOnSignal();
     // The run ended on a signal and its last save failed.
     bool IsSignalSaveFailed() const { return m_bEndingOnSignal && m_bLastSaveFailed; }
-    const wxIcon& OnQueryDragIcon() const { return m_hIcon; }
 
     // The data file, the date picker and the window menu.
     void LoadEntries();

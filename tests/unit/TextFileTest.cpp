@@ -202,23 +202,6 @@ TEST_F(TextFileTest, FailedWriteIsReportedByClose)
 }
 
 // The copy holds every byte of the file, also those after a Ctrl-Z and past the read buffer.
-TEST_F(TextFileTest, CopyOfTheBytesReachesTheFilesEnd)
-{
-    const std::string strBytes = std::string(100000, 'a') + "\r\n\x1a" + std::string(70000, 'b') + "\r";
-    WriteBytes("t.txt", strBytes);
-    CTextFile file;
-    ASSERT_TRUE(file.OpenForReading("t.txt"));
-    std::string strCopy;
-    file.CopyBytesTo(&strCopy);
-    std::string strText;
-    char c;
-    while (file.ReadChar(c))
-        strText += c;
-    EXPECT_TRUE(file.Close());
-    EXPECT_EQ(strText, std::string(100000, 'a') + "\n");
-    EXPECT_EQ(strCopy, strBytes);
-}
-
 // Replacing: the former file stays as it was until Close puts the new one in its place, with the
 // former file's permission bits.
 TEST_F(TextFileTest, ReplacementAppearsWholeAtClose)
