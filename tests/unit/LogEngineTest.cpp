@@ -307,6 +307,26 @@ TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
     EXPECT_EQ(Names(one.rows), "ab");
 }
 
+// A saved text that loads back otherwise (a CR written as a space, trailing blanks cut) is no
+// change of the other side's: a merge over the file keeps it once.
+TEST(LogEngineTest, OwnTextsReadBackDifferentlyAreNotDoubled)
+{
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("a"));
+    disk.Wait();
+    SSide here(disk);
+    here.rows.insert(here.rows.begin(), EntryRow{"x\ry", "2005-03-01 ", "1:30"});
+    ASSERT_TRUE(here.Save().bSaved);
+    const Table saved = here.rows;
+    disk.Wait();
+    disk.Put(kData, disk.Bytes(kData) + "\r\n" + FileOf("z").substr(std::string("CREATOR=KVL 1.0\r\n").size()));
+    disk.Wait();
+    const LogOutcome out = here.Save();
+    EXPECT_EQ(Names(out.cameIn), "z");
+    EXPECT_TRUE(out.wentOut.empty());
+    EXPECT_EQ(here.rows, (Table{Rows("z")[0], saved[0], saved[1]}));
+}
+
 // A save on a log that stands as this engine left it reads nothing whole; the file monitor's look
 // costs a stamp.
 TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
@@ -324,6 +344,8 @@ TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
     here.Save();
     EXPECT_EQ(disk.nReads, 0);
     EXPECT_EQ(NamesIn(disk), "yxab");
+    // One backup a run: the file as it was loaded, not a save of this run.
+    EXPECT_EQ(disk.Bytes("kvl.dat.bak"), FileOf("ab"));
     disk.Append(kData, "\r\nDESCRIPTION=z\r\nOT=1:00\r\nDATE=2024-05-06\r\n");
     EXPECT_TRUE(here.engine.LooksChanged());
 }

@@ -37,8 +37,9 @@ int SaveNewEntry(const std::string& strDescription = "new entry")
 {
     CFolderDisk disk("kvl.dat");
     CLogEngine engine(disk, disk.GetDataName());
-    if (!disk.IsOpen() || engine.Load().eResult != EDiskResult::Ok)
-        return REFUSED;
+    // As in the window, a load that failed still lets the user add: the save must refuse.
+    if (disk.IsOpen())
+        engine.Load();
     const LogOutcome out = engine.Cycle({{strDescription, "2002-02-02", "2:00"}});
     if (!out.bSaved)
         return REFUSED;
@@ -104,6 +105,7 @@ TEST_F(SafeFilePermissionTest, ReplacementFollowsWhatTheUserMayDo)
         {"own file in own folder", true, true, true, 0644, REPLACED},
         {"new file in own folder", true, false, true, 0, REPLACED},
         {"own read-only file", true, true, true, 0444, REFUSED},
+        {"own file it may not read", true, true, true, 0200, REFUSED},
         {"root's 0644 file in own folder", true, true, false, 0644, REFUSED},
         {"root's 0666 file in own folder", true, true, false, 0666, IN_PLACE},
         {"own file in root's folder", false, true, true, 0640, IN_PLACE},
