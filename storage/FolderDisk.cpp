@@ -120,6 +120,40 @@ CFolderDisk::CFolderDisk(const std::string& strDataFile)
     m_where.Resolve(strDataFile);
 }
 
+CFolderDisk::~CFolderDisk()
+{
+    if (m_nFollowed >= 0)
+        close(m_nFollowed);
+}
+
+// An open descriptor keeps the file's link count in sight: a rename over it drops the count to 0,
+// a rename aside keeps it.
+void CFolderDisk::Follow(const std::string& strName, const DiskFileId& id)
+{
+    if (m_nFollowed >= 0)
+        close(m_nFollowed);
+    m_nFollowed = -1;
+    CPlace place(m_where.GetFolder(), strName);
+    if (place.Error() != 0)
+        return;
+    const int nFd = openat(place.Folder(), place.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (nFd < 0)
+        return;
+    struct stat st;
+    if (fstat(nFd, &st) == 0 && S_ISREG(st.st_mode) && IdOf(st).IsSameFile(id))
+        m_nFollowed = nFd;
+    else
+        close(nFd);
+}
+
+EFollowedFile CFolderDisk::FollowedFile()
+{
+    struct stat st;
+    if (m_nFollowed < 0 || fstat(m_nFollowed, &st) != 0)
+        return EFollowedFile::Unknown;
+    return st.st_nlink == 0 ? EFollowedFile::Gone : EFollowedFile::Named;
+}
+
 DiskRead CFolderDisk::Read(const std::string& strName, long long nMaxBytes)
 {
     DiskRead read;

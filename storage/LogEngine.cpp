@@ -83,7 +83,7 @@ LogLoad CLogEngine::Load()
     m_bKnownTable = strTable != strWhole;
     if (m_bKnownTable)
         m_strKnownTable = std::move(strTable);
-    m_knownId = data.id;
+    KnowFile(data.id);
     m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     m_strShared = strWhole;
@@ -113,10 +113,21 @@ LogLoad CLogEngine::Load()
                 load.nRunAgainAtNs = left.nSettledAtNs;
         }
     }
-    load.bNeedsSave = load.nRecovered > 0;
-    if (!load.bNeedsSave)
-        RemoveLeftBehind();
+    m_bLeftBehindLooked = true;
+    // They go only once the log holds what they hold: the log read above may already be older than
+    // the file at the name (another window's save that took their place).
+    load.bNeedsSave = load.nRecovered > 0 || !m_leftBehind.empty() || !m_carried.empty();
     return load;
+}
+
+// Where the load could not look (no log, no room to create it), the files a dead run left behind
+// come in through the cycle, as files that came out of a commit.
+void CLogEngine::CarryLeftBehind()
+{
+    m_bLeftBehindLooked = true;
+    for (const std::string& strName : m_disk.List(std::string()))
+        if (IsLeftBehindTemp(strName))
+            m_carried.push_back({strName, std::string(), DiskFileId(), false});
 }
 
 bool CLogEngine::LooksChanged()
@@ -185,12 +196,17 @@ std::vector<std::string> CLogEngine::FindCopyNames()
     return names;
 }
 
-bool CLogEngine::IsOwnSave(const DiskFileId& id, const std::string& strBytes) const
+bool CLogEngine::IsOwnSaveFile(const DiskFileId& id) const
+{
+    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(),
+                       [&](const SOwnSave& own) { return own.id.IsSameFile(id) && own.id.nInode != 0; });
+}
+
+bool CLogEngine::IsOwnSaveText(const std::string& strBytes) const
 {
     const size_t nHash = std::hash<std::string>()(strBytes);
-    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(), [&](const SOwnSave& own) {
-        return (own.id.IsSameFile(id) && own.id.nInode != 0) || (own.nHash == nHash && own.nSize == strBytes.size());
-    });
+    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(),
+                       [&](const SOwnSave& own) { return own.nHash == nHash && own.nSize == strBytes.size(); });
 }
 
 void CLogEngine::RememberOwnSave(const DiskFileId& id, const std::string& strBytes)
@@ -249,21 +265,31 @@ void CLogEngine::PruneMergeCopies()
         m_disk.Remove(copies[i]);
 }
 
-void CLogEngine::RetireFormer(const std::string& strName, LogOutcome& out)
+void CLogEngine::RetireFormer(const std::string& strFormer, LogOutcome& out, const std::string* pBytes)
 {
     if (m_bBackupDone)
     {
-        m_disk.Remove(strName);
+        m_disk.Remove(strFormer);
         return;
     }
     m_bBackupDone = true;
     DiskFileId id;
     const std::string strBackup = m_strDataName + ".bak";
     // An empty former file is no backup worth keeping.
-    if (m_disk.Stat(strName, id) != EDiskResult::Ok || id.nSize == 0)
+    if (m_disk.Stat(strFormer, id) != EDiskResult::Ok || id.nSize == 0)
     {
-        m_disk.Remove(strName);
+        m_disk.Remove(strFormer);
         return;
+    }
+    std::string strName = strFormer;
+    if (pBytes)
+    {
+        const std::string strCopy = NewTempName();
+        if (m_disk.WriteNew(strCopy, *pBytes, m_strDataName) == EDiskResult::Ok)
+        {
+            m_disk.Remove(strFormer);
+            strName = strCopy;
+        }
     }
     EDiskResult eResult = m_disk.Rename(strName, strBackup);
     if (eResult == EDiskResult::Exists)

@@ -8,7 +8,7 @@
 constexpr long long kLogSettleNs = 300000000LL;
 // A stamp taken this soon after the change it shows may miss a second change in the same tick of the
 // kernel's coarse clock; where stamps are coarse (FAT, network shares) the tick is two seconds.
-constexpr long long kLogStampTickNs = 100000000LL;
+constexpr long long kLogStampTickNs = 20000000LL;
 constexpr long long kLogCoarseStampTickNs = 2000000000LL;
 // How soon the window looks at the folder after the file monitor tells of a change: a burst of
 // changes (a sync tool's temporary file and rename) is taken as one.

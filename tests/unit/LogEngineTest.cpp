@@ -38,10 +38,11 @@ std::string Sorted(std::string str)
 struct SSide
 {
     CMemoryFolder& disk;
+    CMemoryDoor door;  // each window's own: what it follows is its own
     CLogEngine engine;
     Table rows;
 
-    explicit SSide(CMemoryFolder& d) : disk(d), engine(d.door, kData)
+    explicit SSide(CMemoryFolder& d) : disk(d), door(d.disk, d, 100), engine(door, kData)
     {
         rows = engine.Load().rows;
     }

@@ -520,14 +520,12 @@ TEST_F(SharedFolderTest, PlantedNamesCannotBlockASave)
         EXPECT_TRUE(Exists(strFolder + "/" + strName)) << strName;
     EXPECT_EQ(ListDir(strFolder).size(), planted.size() + 2);
 
-    // Left by processes that are gone: the intruder's file and link stay, the user's own file goes.
+    // Left by processes that are gone: the intruder's file and link stay, the user's own file goes
+    // once a save holds the log.
     const std::string strOwn = ".kvl.dat." + std::to_string(nChild) + "-00ff00ff00ff00ff.tmp";
     WriteBytes(strFolder + "/" + strOwn, "the user's own, left by a killed save");
     ASSERT_EQ(chown((strFolder + "/" + strOwn).c_str(), m_user.nUid, m_user.nGid), 0);
-    EXPECT_EQ(RunAs(m_user, strFolder, [] {
-                  return IsLoaded() ? 0 : 1;
-              }),
-              0);
+    EXPECT_EQ(RunAs(m_user, strFolder, [] { return LoadAndSave().bSaved ? 0 : 1; }), 0);
     EXPECT_FALSE(Exists(strFolder + "/" + strOwn));
     for (const std::string& strName : planted)
         EXPECT_TRUE(Exists(strFolder + "/" + strName)) << strName;
