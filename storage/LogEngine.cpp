@@ -251,8 +251,8 @@ void CLogEngine::PruneMergeCopies()
         return;
     // The stamp in the name orders them, then the number after it: "-2" ... "-10" are later copies
     // of the same second, and the copy without a number is the first.
-    const size_t nStampLength = 15;  // YYYYMMDD-HHMMSS
-    const auto order = [&strPrefix, nStampLength](const std::string& strName) {
+    constexpr size_t nStampLength = 15;  // YYYYMMDD-HHMMSS
+    const auto order = [&strPrefix](const std::string& strName) {
         const std::string strStamp = strName.substr(strPrefix.size(), nStampLength);
         const std::string strRest = strName.substr(strPrefix.size() + strStamp.size());
         const bool bNumbered = strRest.size() > 1 && strRest[0] == '-' &&
