@@ -44,8 +44,10 @@ struct LogCopyNote
 // What one run of the cycle did.
 struct LogOutcome
 {
-    // The table (as returned in rows, or as given) is in the file. False: the file is as it was.
+    // The table (as returned in rows, or as given) is in the file. False: the file is as it was, or
+    // (bPending) other writers kept coming between and the cycle goes on at nRunAgainAtNs.
     bool bSaved = true;
+    bool bPending = false;
     EDiskResult eFailure = EDiskResult::Ok;
     std::string strFailedName;
     int nErrno = 0;

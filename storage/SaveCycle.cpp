@@ -165,12 +165,14 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     bool bTableInFile = false;
     for (int nCommit = 0;; ++nCommit)
     {
-        if (nCommit == LOG_MAX_COMMITS_PER_CYCLE)
+        if (nCommit == kLogMaxCommitsPerCycle)
         {
             // What came in since the last commit is in no file of ours yet: the files it came from
             // are looked at again next time, and stay until a save holds them.
             for (SCarried& carried : m_carried)
                 carried.bDone = false;
+            out.bSaved = false;
+            out.bPending = true;
             out.nRunAgainAtNs = m_disk.NowNs();
             break;
         }
@@ -259,7 +261,7 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     }
     table.Tell(out);
     if (out.bWriterBusy && out.nRunAgainAtNs == 0)
-        out.nRunAgainAtNs = m_disk.NowNs() + LOG_SETTLE_NS;
+        out.nRunAgainAtNs = m_disk.NowNs() + kLogSettleNs;
     return out;
 }
 
@@ -282,7 +284,7 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
             return seen;
         }
     }
-    DiskRead read = m_disk.Read(strName, LOG_MAX_FILE_BYTES);
+    DiskRead read = m_disk.Read(strName, kLogMaxFileBytes);
     seen.eResult = read.eResult;
     seen.nErrno = read.nErrno;
     seen.id = read.after;
@@ -294,10 +296,10 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
     // Still, and either old enough or ending in a whole record: nothing looks unfinished.
     seen.bStill = read.before == read.after && !read.bWriterHoldsOpen;
     const long long nLastChange = std::max(read.after.nModifiedNs, read.after.nChangedNs);
-    seen.bStampsTell = seen.bStill && !read.bStampsCoarse && nNow >= nLastChange + LOG_STAMP_TICK_NS;
+    seen.bStampsTell = seen.bStill && !read.bStampsCoarse && nNow >= nLastChange + kLogStampTickNs;
     seen.bSettled = seen.bStill && (nNow >= seen.nSettledAtNs || EndsInWholeRecord(seen.strBytes));
     if (!seen.bSettled && seen.nSettledAtNs <= nNow)
-        seen.nSettledAtNs = nNow + LOG_SETTLE_NS;
+        seen.nSettledAtNs = nNow + kLogSettleNs;
     return seen;
 }
 
@@ -507,7 +509,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
 
     std::string strTemp;
     EDiskResult eWrite = EDiskResult::Exists;
-    for (int nTry = 0; nTry < 100 && eWrite == EDiskResult::Exists; ++nTry)
+    for (int nTry = 0; nTry < kLogNameTries && eWrite == EDiskResult::Exists; ++nTry)
     {
         strTemp = NewTempName();
         eWrite = m_disk.WriteNew(strTemp, strText, data.Exists() ? m_strDataName : std::string());
