@@ -130,7 +130,7 @@ public:
         if (strName.empty() || (strName[0] == '.' && !(bMovedHere && strName == m_engine.GetDataName())))
             return;
         if (m_nFollowAtNs == 0)
-            m_nFollowAtNs = MonotonicNs() + LOG_FOLLOW_DELAY_NS;
+            m_nFollowAtNs = MonotonicNs() + kLogFollowDelayNs;
     }
 
     void RunDue()
@@ -239,7 +239,7 @@ private:
                          (note.bOwnSave ? ":own" : "");
         Log("cycle (" + strWhy + ") saved=" + std::to_string(out.bSaved) + (bWrote ? " wrote" : "") + " in=" + Joined(out.cameIn) +
             " out=" + Joined(out.wentOut) + " ask=" + Joined(out.deletionsToAsk) + strCopies +
-            (out.bWriterBusy ? " writer-busy" : "") + (out.strMergeCopy.empty() ? "" : " kept=" + out.strMergeCopy) +
+            (out.bWriterBusy ? " writer-busy" : "") + (out.bPending ? " pending" : "") + (out.strMergeCopy.empty() ? "" : " kept=" + out.strMergeCopy) +
             " rows=" + std::to_string(m_table.size()) +
             (out.nRunAgainAtNs > 0 ? " again-in-ms=" + std::to_string((out.nRunAgainAtNs - m_disk.NowNs()) / 1000000)
                                    : ""));
