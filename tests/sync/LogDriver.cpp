@@ -101,8 +101,8 @@ public:
             return false;
         LogLoad load = m_engine.Load();
         m_table = load.rows;
-        Log("load result=" + std::to_string(static_cast<int>(load.eResult)) + " rows=" + std::to_string(m_table.size()) +
-            " recovered=" + std::to_string(load.nRecovered));
+        Log("load result=" + std::to_string(static_cast<int>(load.eResult)) +
+            " rows=" + std::to_string(m_table.size()) + " recovered=" + std::to_string(load.nRecovered));
         if (load.nRunAgainAtNs > 0)
             RunAt(load.nRunAgainAtNs);
         if (load.bNeedsSave || m_engine.LooksChanged())
@@ -216,13 +216,35 @@ private:
             m_table.erase(it);
     }
 
+    // One cycle's outcome in one line of the sequence.
+    std::string Told(const LogOutcome& out)
+    {
+        std::string strText = " saved=" + std::to_string(out.bSaved) + " in=" + Joined(out.cameIn) +
+                              " out=" + Joined(out.wentOut) + " ask=" + Joined(out.deletionsToAsk);
+        for (const LogCopyNote& note : out.copies)
+            strText += " copy=" + note.strName + ":fate" + std::to_string(static_cast<int>(note.eFate)) +
+                       ":in" + std::to_string(note.nCameIn) + ":out" + std::to_string(note.nWentOut) +
+                       (note.bOwnSave ? ":own" : "");
+        if (out.bWriterBusy)
+            strText += " writer-busy";
+        if (out.bPending)
+            strText += " pending";
+        if (!out.strMergeCopy.empty())
+            strText += " kept=" + out.strMergeCopy;
+        strText += " rows=" + std::to_string(m_table.size());
+        if (out.nRunAgainAtNs > 0)
+            strText += " again-in-ms=" + std::to_string((out.nRunAgainAtNs - m_disk.NowNs()) / 1000000);
+        return strText;
+    }
+
     // The log's inode and modification time: whether a cycle wrote it shows in the sequence.
     std::string FileStamp() const
     {
         struct stat st{};
         if (stat(m_strPath.c_str(), &st) != 0)
             return "none";
-        return std::to_string(st.st_ino) + "/" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+        return std::to_string(st.st_ino) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
     }
 
     LogOutcome Cycle(const std::string& strWhy)
@@ -232,17 +254,7 @@ private:
         const bool bWrote = FileStamp() != strBefore;
         if (out.bTableChanged)
             m_table = out.rows;
-        std::string strCopies;
-        for (const LogCopyNote& note : out.copies)
-            strCopies += " copy=" + note.strName + ":fate" + std::to_string(static_cast<int>(note.eFate)) +
-                         ":in" + std::to_string(note.nCameIn) + ":out" + std::to_string(note.nWentOut) +
-                         (note.bOwnSave ? ":own" : "");
-        Log("cycle (" + strWhy + ") saved=" + std::to_string(out.bSaved) + (bWrote ? " wrote" : "") + " in=" + Joined(out.cameIn) +
-            " out=" + Joined(out.wentOut) + " ask=" + Joined(out.deletionsToAsk) + strCopies +
-            (out.bWriterBusy ? " writer-busy" : "") + (out.bPending ? " pending" : "") + (out.strMergeCopy.empty() ? "" : " kept=" + out.strMergeCopy) +
-            " rows=" + std::to_string(m_table.size()) +
-            (out.nRunAgainAtNs > 0 ? " again-in-ms=" + std::to_string((out.nRunAgainAtNs - m_disk.NowNs()) / 1000000)
-                                   : ""));
+        Log("cycle (" + strWhy + ")" + (bWrote ? " wrote" : "") + Told(out));
         if (out.nRunAgainAtNs > 0)
             RunAt(out.nRunAgainAtNs);
         if (!out.deletionsToAsk.empty() && out.bSaved && Ask(out.deletionsToAsk))
@@ -300,9 +312,9 @@ int main(int argc, char** argv)
     }
     const std::string strPath = argv[1];
     const std::string strFolder = strPath.find('/') == std::string::npos ? "." : strPath.substr(0, strPath.rfind('/'));
+    const uint32_t nEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE;
     const int nWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (nWatch < 0 || inotify_add_watch(nWatch, strFolder.c_str(),
-                                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE) < 0)
+    if (nWatch < 0 || inotify_add_watch(nWatch, strFolder.c_str(), nEvents) < 0)
     {
         std::perror("inotify");
         return 1;

@@ -425,7 +425,8 @@ class Pair:
         logs = [descriptions(self.folders[side]) for side in self.sides]
         if logs[0] != logs[1] and sorted(logs[0]) == sorted(logs[1]):
             print("  both logs hold the same entries in a different order")
-        rewrites = ", ".join("%s %d" % (side.name, side.log_changes - self.changes_at_rest.get(side, side.log_changes))
+        at_rest = self.changes_at_rest
+        rewrites = ", ".join("%s %d" % (side.name, side.log_changes - at_rest.get(side, side.log_changes))
                              for side in self.sides)
         print("  kvl.dat rewritten after the users' last change: %s" % rewrites)
         if settled is None:
