@@ -419,8 +419,8 @@ class Pair:
         for side, window in list(self.windows.items()):
             for asked in window.questions:
                 wrong = sorted(set(asked) - book.deleted)
-                print("  %s's window asked about deleting %d: %s%s" % (side.name, len(asked), ", ".join(asked),
-                                                                         " (nobody deleted %s)" % wrong if wrong else ""))
+                nobody = " (nobody deleted %s)" % wrong if wrong else ""
+                print("  %s's window asked about deleting %d: %s%s" % (side.name, len(asked), ", ".join(asked), nobody))
                 ok = ok and not wrong
         logs = [descriptions(self.folders[side]) for side in self.sides]
         if logs[0] != logs[1] and sorted(logs[0]) == sorted(logs[1]):
