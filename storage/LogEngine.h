@@ -118,7 +118,6 @@ public:
     bool LooksChanged();
 
     const std::string& GetDataName() const { return m_strDataName; }
-    ILogDisk& GetDisk() { return m_disk; }
 
 private:
     // One look at a file: its bytes, its identity, and whether it stood still.
@@ -174,7 +173,6 @@ private:
     std::string KeepCopy(const std::string& strStem, const std::string& strBytes);
     std::string CopyStem(const char* pszKind);
     void PruneMergeCopies();
-    void KeepBackup(const std::string& strFormer, LogOutcome& out);
     bool IsLeftBehindTemp(const std::string& strName);
     // When a file with this stamp counts as standing still.
     long long SettledAt(const DiskFileId& id, bool bCoarse);

@@ -528,9 +528,9 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
         newId = DiskFileId();
     if (eWrite != EDiskResult::Ok)
     {
-        // A folder that takes no new file, or a file that must stay another user's: the only way
-        // left is to write it in place, which is not atomic.
-        if (!data.Exists() || eWrite == EDiskResult::NoSpace)
+        // A folder that takes no new file: the only way left is to write the log in place, which is
+        // not atomic. Any other failure leaves the file as it was.
+        if (!data.Exists() || eWrite != EDiskResult::Refused)
             return fail(eWrite);
         KeepBackupBeforeInPlace(data, out);
         const EDiskResult eInPlace = m_disk.WriteInPlace(m_strDataName, strText);

@@ -259,10 +259,9 @@ TEST_F(SafeFilePermissionTest, InPlaceFailuresAreReported)
     }
 }
 
-// Known faults of the save in place, off until the door mends them.
 // A disk that fills up while the text grows must leave the old text whole: the growth goes first,
-// before any old byte is touched. Today the text is written from its start and cut off.
-TEST_F(SafeFilePermissionTest, DISABLED_AFullDiskInPlaceLeavesTheOldText)
+// before any old byte is touched.
+TEST_F(SafeFilePermissionTest, AFullDiskInPlaceLeavesTheOldText)
 {
     const std::string strGrown = "new entry" + std::string(20000, 'x');
     WriteBytes("kvl.dat", kOldBytes);
@@ -277,8 +276,8 @@ TEST_F(SafeFilePermissionTest, DISABLED_AFullDiskInPlaceLeavesTheOldText)
 }
 
 // A file of the user's in a group the user is not in keeps that group: a new file could not have
-// it, so the save is made in place. Today the file is replaced and the group is lost.
-TEST_F(SafeFilePermissionTest, DISABLED_AGroupTheUserIsNotInIsKept)
+// it, so the save is made in place.
+TEST_F(SafeFilePermissionTest, AGroupTheUserIsNotInIsKept)
 {
     WriteBytes("kvl.dat", kOldBytes);
     ASSERT_EQ(chown("kvl.dat", m_nUser, 0), 0);

@@ -629,6 +629,23 @@ TEST_F(SafeNamesTest, NoChmodNoFailure)
     }
 }
 
+// Any other failure to give the new file its mode fails the save: the file stays as it was, and is
+// not written over in place.
+TEST_F(SafeNamesTest, AFailedChmodLeavesTheFileAsItWas)
+{
+    WriteBytes("kvl.dat", kOldBytes);
+    ASSERT_EQ(chmod("kvl.dat", 0640), 0);
+    CurrentFileOps().pfnFchmod = [](int, mode_t) {
+        errno = EIO;
+        return -1;
+    };
+    const LogOutcome out = LoadAndSave();
+    CurrentFileOps() = SystemFileOps();
+    EXPECT_FALSE(out.bSaved);
+    EXPECT_FALSE(out.bWroteInPlace);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kOldBytes);
+}
+
 // Another user's plain lock file that this user may not lock is said, not passed over; a lock file
 // this user makes can be locked by whoever may write the log, whatever the umask.
 TEST_F(SharedFolderTest, ALockFileOfAnotherUserIsToldAndANewOneFollowsTheLog)
