@@ -9,7 +9,9 @@ closed while the other edits, windows left open with no further save. Every entr
 deleted must end up in both logs and both lists, no deleted one may come back, and a window may ask
 only about deletions somebody made. Each scenario prints what it expected and what each side holds.
 
-usage: syncthing-pair.py LOG-DRIVER [SCENARIO...]
+usage: syncthing-pair.py [--losses-only] LOG-DRIVER [SCENARIO...]
+--losses-only: only a lost entry (or a list that does not show its log, or a question about what nobody
+deleted) fails; deleted entries that come back and logs the windows keep rewriting are told.
 Exits 0 when every scenario kept every entry, 1 when one did not (its files, the drivers' logs and
 Syncthing's events are kept and their folder named), 77 (skipped) where syncthing is missing."""
 import ctypes
@@ -285,8 +287,9 @@ def log_bytes(folder):
 class Pair:
     """Both instances, started once; a scenario gets a fresh folder on each side and a window in each."""
 
-    def __init__(self, driver, root):
+    def __init__(self, driver, root, losses_only):
         self.driver = driver
+        self.losses_only = losses_only
         self.root = root
         self.a = Instance("laptop", root)
         self.b = Instance("desktop", root)
@@ -358,9 +361,12 @@ class Pair:
                  "the two instances to connect again")
 
     def in_step(self):
-        if any(side.folder_state(self.folder_id) != ("idle", 0) for side in self.sides):
-            return False
-        if log_bytes(self.folders[self.a]) != log_bytes(self.folders[self.b]):
+        if self.losses_only:
+            # Both logs hold the same entries, whatever the windows and Syncthing still do with them.
+            if sorted(descriptions(self.folders[self.a])) != sorted(descriptions(self.folders[self.b])):
+                return False
+        elif any(side.folder_state(self.folder_id) != ("idle", 0) for side in self.sides) or \
+                log_bytes(self.folders[self.a]) != log_bytes(self.folders[self.b]):
             return False
         # The open windows follow their files by themselves: their lists show what the files hold.
         return all(sorted(window.listed()) == sorted(descriptions(self.folders[side]))
@@ -392,6 +398,8 @@ class Pair:
         took = time.time() - self.started
         print("%s: %d entries expected, %d deleted; %.0f s" % (self.name, len(live), len(book.deleted), took))
         ok = settled is not None
+        # What only the strict run fails on: deleted entries back, and logs that never come to rest.
+        strict_ok = True
         for side in self.sides:
             logged = descriptions(self.folders[side])
             window = self.windows.get(side)
@@ -415,7 +423,8 @@ class Pair:
                             if ".sync-conflict-" in name and not name.startswith("."))
             if copies:
                 print("    conflict copies left beside the log: %s" % ", ".join(copies))
-            ok = ok and not lost and not back and not twice
+            ok = ok and not lost and not twice
+            strict_ok = strict_ok and not back
         for side, window in list(self.windows.items()):
             for asked in window.questions:
                 wrong = sorted(set(asked) - book.deleted)
@@ -433,6 +442,9 @@ class Pair:
             print("  the two sides did not come into step")
         else:
             print("  in step %.1f s after the last change" % settled)
+        if self.losses_only and not strict_ok:
+            print("  (deleted entries back: told, not failed, as only losses fail this run)")
+        ok = ok and (strict_ok or self.losses_only)
         for side in list(self.windows):
             self.close(side)
         for side in self.sides:
@@ -543,11 +555,14 @@ SCENARIOS = {
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    losses_only = "--losses-only" in args
+    args = [arg for arg in args if arg != "--losses-only"]
+    if not args:
         print(__doc__.strip().split("\n\n")[-1])
         return 2
-    driver = os.path.abspath(sys.argv[1])
-    chosen = sys.argv[2:] or list(SCENARIOS)
+    driver = os.path.abspath(args[0])
+    chosen = args[1:] or list(SCENARIOS)
     unknown = [name for name in chosen if name not in SCENARIOS]
     if unknown:
         print("no such scenario: %s (there are: %s)" % (", ".join(unknown), ", ".join(SCENARIOS)))
@@ -561,7 +576,7 @@ def main():
     # A stop asked for (Ctrl+C, a time-out's SIGTERM) still stops both instances and keeps the files.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
     root = tempfile.mkdtemp(prefix="vantrell-syncthing-")
-    pair = Pair(driver, root)
+    pair = Pair(driver, root, losses_only)
     results = []
     began = time.time()
     try:
