@@ -125,6 +125,10 @@ std::string MergeMessageText(const LogOutcome& out)
                                                       "keeps both versions of each.",
                                                       out.nChangedBothWays),
                                              out.nChangedBothWays);
+    if (out.bNotGrown && !out.cameIn.empty())
+        strText += "\n\n" + _("The file did not grow from this window's last save (a sync tool keeps both "
+                               "machines' files after a conflict), so nothing that it lacked was taken as "
+                               "deleted: entries deleted on either side meanwhile are back in the list.");
     if (out.bWriterBusy)
         strText += "\n\n" + _("The other program was still writing kvl.dat, so nothing that its file lacked "
                                "was taken as deleted.");

@@ -60,6 +60,9 @@ struct LogOutcome
     // Entries that came in from the log file, and went out because another program deleted them.
     std::vector<EntryRow> cameIn;
     std::vector<EntryRow> wentOut;
+    // The file that came in did not grow from this engine's save (a sync tool kept both machines'
+    // files, or another program saved at the same moment): nothing it lacked was taken as deleted.
+    bool bNotGrown = false;
     // Entries that both sides changed differently: both versions are kept.
     size_t nChangedBothWays = 0;
     // Another program was still writing the file: nothing it lacked was taken as deleted, and what it

@@ -448,6 +448,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     // another writer left here may hold entries that never reached that machine (another program's
     // here, or a save of ours before a restart). What it lacks is not taken as deleted.
     EntryMergeResult merge;
+    out.bNotGrown = out.bNotGrown || (m_bKnown && m_bForked);
     MergeTheirs(ParseEntryTable(strBase), table.Rows(), theirs, data.bSettled && !m_bForked, merge, out);
     out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
     out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
@@ -677,6 +678,7 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
         // took the name meanwhile grew from whatever its writer had seen, so what it lacks stays.
         const bool bGrewFromObserved = id.IsSameFile(data.id) && cameOut.bSettled && data.bSettled;
         EntryMergeResult merge;
+        out.bNotGrown = out.bNotGrown || (!id.IsSameFile(data.id) && cameOut.bSettled);
         MergeTheirs(ParseEntryTable(strBase), table.Rows(), ParseEntryTable(strTheirs), bGrewFromObserved, merge, out);
         bCameIn = !merge.cameIn.empty() || !merge.wentOut.empty();
         out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());

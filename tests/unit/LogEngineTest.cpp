@@ -92,6 +92,7 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     EXPECT_EQ(Sorted(Names(here.rows)), Sorted("klmnoVWXYZCcdefghij"));
     EXPECT_EQ(NamesIn(laptop), Names(here.rows));
     EXPECT_TRUE(out.wentOut.empty());
+    EXPECT_TRUE(out.bNotGrown);
     ASSERT_EQ(out.copies.size(), 1u);
     EXPECT_TRUE(out.copies[0].bOwnSave);
     EXPECT_EQ(out.copies[0].eFate, ECopyFate::MovedAside);
