@@ -37,7 +37,8 @@ sim: configure
 	cmake --build $(BUILD) -j $(JOBS) --target vantrell_sim
 	$(BUILD)/tests/sim/vantrell_sim --seconds $(or $(SIM_SECONDS),600) --from $(or $(SIM_FROM),100000)
 
-# Two real Syncthing instances on loopback, a log in each folder, the scenarios of two machines.
+# Two real Syncthing instances on loopback, a log in each folder, the scenarios of two machines, judged
+# strictly: deleted entries that come back, and logs that never come to rest, fail here too.
 syncthing: configure
 	cmake --build $(BUILD) -j $(JOBS) --target vantrell_log_driver
 	python3 tests/sync/syncthing-pair.py $(BUILD)/tests/sync/vantrell_log_driver
