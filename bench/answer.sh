@@ -40,11 +40,11 @@ other_gone() { ! other_shown; }
 
 # Answers with Enter whatever message box shows within the milliseconds given; counts them in boxes.
 answer_boxes() {
-    limit=$(( $(now) + $1 * 1000000 ))
-    while [ "$(now)" -lt "$limit" ]; do
+    boxes_until=$(( $(now) + $1 * 1000000 ))
+    while [ "$(now)" -lt "$boxes_until" ]; do
         box=$(other_window)
         if [ -n "$box" ]; then
-            focus_window "$box" || true
+            timeout 2 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
             xdotool key Return
             boxes=$((boxes + 1))
             within 5 box_gone "$box" || { echo "answer.sh: a message box did not close on Enter" >&2; return 1; }
@@ -68,6 +68,8 @@ phase() {
     boxes=0
     k=1
     while [ $k -le $adds ]; do
+        # A message box that came up meanwhile would take the keys.
+        while other_shown; do answer_boxes 100 || break; done
         focus_window "$wid" || true
         xdotool key alt+e ctrl+a
         xdotool type "Answer $mode $k"
@@ -132,7 +134,7 @@ for size in $sizes; do
         awk -v w="$worst" -v g="$goal_ms" 'BEGIN { exit !(w > g) }' && over=$((over + 1))
     done
     [ ! -s "$work/kept-$size" ] || read -r typed others < "$work/kept-$size"
-    echo "$size entries: $typed of $((adds * 5)) entries typed and $others of the other programs' are in kvl.dat at the end"
+    echo "$size entries: $typed of $((adds * $(echo $phases | wc -w))) entries typed and $others of the other programs' are in kvl.dat at the end"
 done
 echo "(milliseconds; \"none\": pings never answered; \"boxes\": message boxes answered; \"written\": the other program's entries)"
 [ "$over" -eq 0 ] || echo "$over phases took longer than $goal_ms ms to answer at least once" >&2

@@ -30,9 +30,9 @@ now() { date +%s%N; }
 
 # Runs the command until it succeeds; fails once the seconds have passed.
 within() {
-    limit=$(( $(now) + $1 * 1000000000 )); shift
+    within_until=$(( $(now) + $1 * 1000000000 )); shift
     until "$@"; do
-        [ "$(now)" -lt "$limit" ] || return 1
+        [ "$(now)" -lt "$within_until" ] || return 1
         sleep 0.002
     done
 }
@@ -57,8 +57,10 @@ window_or_end() {
 }
 
 # Gives the window the focus, as a click on it would; a window manager that does not answer in time
-# leaves it to the X server.
+# leaves it to the X server. A window that is active already is left so: a wait for its activation
+# would wait for an event that never comes.
 focus_window() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" != "$1" ] || return 0
     timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || timeout 5 xdotool windowfocus --sync "$1"
 }
 
