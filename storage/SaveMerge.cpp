@@ -1,5 +1,6 @@
 // Merges for a save: nothing taken away, the mass deletion rule, and a chain of merges told as one.
 #include "storage/SaveMerge.h"
+#include "storage/EntryRowHash.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,27 +11,40 @@ namespace
 {
 const size_t HANDFUL = 5;
 
-std::string RowKey(const EntryRow& row)
-{
-    std::string strKey;
-    strKey.reserve(row.strDescription.size() + row.strDate.size() + row.strOvertime.size() + 2);
-    strKey.append(row.strDescription).append(1, '\0').append(row.strDate).append(1, '\0').append(row.strOvertime);
-    return strKey;
-}
-
+using RowCounts = std::unordered_map<const EntryRow*, long, EntryRowPtrHash, EntryRowPtrEqual>;
 }  // namespace
 
 std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::vector<EntryRow>& other)
 {
-    std::unordered_map<std::string, long> counts;
-    for (const EntryRow& row : other)
-        ++counts[RowKey(row)];
+    // The counts are kept for the smaller side: the differences a save looks for are small, its
+    // tables large.
+    if (rows.empty())
+        return {};
+    RowCounts counts;
+    if (rows.size() <= other.size())
+    {
+        counts.reserve(rows.size());
+        for (const EntryRow& row : rows)
+            counts.try_emplace(&row, 0);
+        for (const EntryRow& row : other)
+        {
+            const auto it = counts.find(&row);
+            if (it != counts.end())
+                ++it->second;
+        }
+    }
+    else
+    {
+        counts.reserve(other.size());
+        for (const EntryRow& row : other)
+            ++counts.try_emplace(&row, 0).first->second;
+    }
     std::vector<EntryRow> missing;
     for (const EntryRow& row : rows)
     {
-        long& nLeft = counts[RowKey(row)];
-        if (nLeft > 0)
-            --nLeft;
+        const auto it = counts.find(&row);
+        if (it != counts.end() && it->second > 0)
+            --it->second;
         else
             missing.push_back(row);
     }
@@ -53,7 +67,9 @@ size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector
         added.erase(it);
         return true;
     };
-    for (const EntryRow& row : RowsNotIn(RowsNotIn(base, ours), RowsNotIn(base, RowsNotIn(base, theirs))))
+    // Removed here and not there: the copies of a row that theirs holds beyond base's can only be
+    // added ones, so comparing with theirs itself counts the same as with what theirs kept of base.
+    for (const EntryRow& row : RowsNotIn(RowsNotIn(base, ours), theirs))
     {
         std::vector<EntryRow> oursLeft = oursAdded;
         std::vector<EntryRow> theirsLeft = theirsAdded;
