@@ -12,6 +12,41 @@ namespace
 const size_t HANDFUL = 5;
 
 using RowCounts = std::unordered_map<const EntryRow*, long, EntryRowPtrHash, EntryRowPtrEqual>;
+
+// RowsNotIn both ways round, with one count of the two tables.
+struct STableDifference
+{
+    std::vector<EntryRow> onlyInFirst;
+    std::vector<EntryRow> onlyInSecond;
+};
+
+STableDifference DifferenceOf(const std::vector<EntryRow>& first, const std::vector<EntryRow>& second)
+{
+    struct SCopies
+    {
+        long nSecond = 0;
+        long nFirst = 0;
+        long nSecondSeen = 0;
+    };
+    std::unordered_map<const EntryRow*, SCopies, EntryRowPtrHash, EntryRowPtrEqual> copies;
+    copies.reserve(second.size());
+    for (const EntryRow& row : second)
+        ++copies[&row].nSecond;
+    STableDifference difference;
+    for (const EntryRow& row : first)
+    {
+        SCopies& seen = copies[&row];
+        if (seen.nFirst++ >= seen.nSecond)
+            difference.onlyInFirst.push_back(row);
+    }
+    for (const EntryRow& row : second)
+    {
+        SCopies& seen = copies[&row];
+        if (seen.nSecondSeen++ >= seen.nFirst)
+            difference.onlyInSecond.push_back(row);
+    }
+    return difference;
+}
 }  // namespace
 
 std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::vector<EntryRow>& other)
@@ -54,7 +89,8 @@ std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::ve
 size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                             const std::vector<EntryRow>& theirs)
 {
-    std::vector<EntryRow> oursAdded = RowsNotIn(RowsNotIn(ours, base), theirs);
+    const STableDifference oursAgainstBase = DifferenceOf(ours, base);
+    std::vector<EntryRow> oursAdded = RowsNotIn(oursAgainstBase.onlyInFirst, theirs);
     std::vector<EntryRow> theirsAdded = RowsNotIn(RowsNotIn(theirs, base), ours);
     size_t nBoth = 0;
     auto related = [](const EntryRow& one, const EntryRow& other) {
@@ -69,7 +105,7 @@ size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector
     };
     // Removed here and not there: the copies of a row that theirs holds beyond base's can only be
     // added ones, so comparing with theirs itself counts the same as with what theirs kept of base.
-    for (const EntryRow& row : RowsNotIn(RowsNotIn(base, ours), theirs))
+    for (const EntryRow& row : RowsNotIn(oursAgainstBase.onlyInSecond, theirs))
     {
         std::vector<EntryRow> oursLeft = oursAdded;
         std::vector<EntryRow> theirsLeft = theirsAdded;
@@ -154,8 +190,9 @@ EntryMergeResult CMergeChain::Result() const
 {
     EntryMergeResult result;
     result.rows = m_rows;
-    result.cameIn = RowsNotIn(m_rows, m_original);
-    result.wentOut = RowsNotIn(m_original, m_rows);
+    STableDifference difference = DifferenceOf(m_rows, m_original);
+    result.cameIn = std::move(difference.onlyInFirst);
+    result.wentOut = std::move(difference.onlyInSecond);
     result.oursToMerged = m_originalToRows;
     return result;
 }

@@ -88,5 +88,12 @@ TEST(SaveMergeTest, DifferencesFollowThePlainRule)
         EXPECT_EQ(RowsNotIn(ours, base), PlainRowsNotIn(ours, base));
         EXPECT_EQ(RowsNotIn(base, ours), PlainRowsNotIn(base, ours));
         EXPECT_EQ(CountChangedBothWays(base, ours, theirs), PlainChangedBothWays(base, ours, theirs));
+        // A chain of merges tells what came in and went out over all of them.
+        CMergeChain chain(ours);
+        chain.Apply(MergeEntryTables(base, ours, theirs));
+        chain.Apply(MergeEntryTables(theirs, chain.GetRows(), base));
+        const EntryMergeResult result = chain.Result();
+        EXPECT_EQ(result.cameIn, PlainRowsNotIn(result.rows, ours));
+        EXPECT_EQ(result.wentOut, PlainRowsNotIn(ours, result.rows));
     }
 }
