@@ -19,10 +19,6 @@ for size in $sizes; do
     "$build/bench/vantrell_make_log" "$size" "$work/ref$size"
 done
 
-# Any window of the program's besides the main one, whatever the language calls it.
-calendar_shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qv "^$wid\$"; }
-calendar_gone() { ! calendar_shown; }
-file_replaced() { [ "$(stat -c %i "$1")" != "$2" ]; }
 now_s() { date +%s.%N; }
 
 # One traced run: start, the log read in, a day picked, two entries typed in and added, Esc.
@@ -43,15 +39,7 @@ run_once() {
     # The log read in, the list painted, and the first look at the folder done.
     sleep 3
     focus_window "$wid" || { step_failed "$size entries: the window took no focus" "$pid"; wait "$tracer" || true; return 0; }
-    xdotool key alt+s
-    if ! within 10 calendar_shown; then
-        step_failed "$size entries: the calendar did not open within 10 s" "$pid"; wait "$tracer" || true; return 0
-    fi
-    focus_window "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$wid\$" | head -n 1)" || true
-    xdotool key Return
-    if ! within 10 calendar_gone; then
-        step_failed "$size entries: the calendar did not close within 10 s" "$pid"; wait "$tracer" || true; return 0
-    fi
+    if ! pick_day; then step_failed "$size entries: $why" "$pid"; wait "$tracer" || true; return 0; fi
     # The first Add of the run, which also keeps the backup, and the next one a moment later.
     add_traced "$size" first "An entry added under strace" || return 0
     add_traced "$size" next "A second entry added under strace" || return 0

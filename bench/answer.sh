@@ -33,11 +33,6 @@ if [ -n "$cookie" ]; then
     xauth -q -f "$ping_auth" add "$(uname -n)/unix$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
 fi
 
-# Another window of the program's than the main one: the calendar or a message box.
-other_window() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$wid\$" | head -n 1; }
-other_shown() { [ -n "$(other_window)" ]; }
-other_gone() { ! other_shown; }
-
 # Answers with Enter whatever message box shows within the milliseconds given; counts them in boxes.
 answer_boxes() {
     boxes_until=$(( $(now) + $1 * 1000000 ))
@@ -97,11 +92,7 @@ for size in $sizes; do
     sleep 2
     focus_window "$wid" || true
     # A day for the entries, from the calendar: the form keeps it from Add to Add.
-    xdotool key alt+s
-    if ! within 10 other_shown; then step_failed "$size entries: the calendar did not open" "$pid"; continue; fi
-    focus_window "$(other_window)" || true
-    xdotool key Return
-    if ! within 10 other_gone; then step_failed "$size entries: the calendar did not close" "$pid"; continue; fi
+    if ! pick_day; then step_failed "$size entries: $why" "$pid"; continue; fi
     for mode in $phases; do phase "$size" "$mode"; done
     focus_window "$wid" || true
     if ! escape_and_wait "$pid" 60; then step_failed "$size entries: Esc did not end the program within 60 s" "$pid"; fi

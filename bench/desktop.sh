@@ -64,6 +64,24 @@ focus_window() {
     timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || timeout 5 xdotool windowfocus --sync "$1"
 }
 
+# Another visible window of the program's (pid) than its main one (wid): the calendar or a message box.
+other_window() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$wid\$" | head -n 1; }
+other_shown() { [ -n "$(other_window)" ]; }
+other_gone() { ! other_shown; }
+
+# Gives the form a day as a person does: Select (its access key) opens the calendar at today, and
+# Return takes the day once the calendar has the focus. On failure, why says what went wrong.
+pick_day() {
+    xdotool key alt+s
+    within 10 other_shown || { why="the calendar did not open within 10 s"; return 1; }
+    focus_window "$(other_window)" || true
+    xdotool key Return
+    within 10 other_gone || { why="the calendar did not close within 10 s"; return 1; }
+}
+
+# Whether the file at the name is another one than the inode given: a save replaced it.
+file_replaced() { [ "$(stat -c %i "$1")" != "$2" ]; }
+
 # Ends the program with Esc, within the seconds given; false if it did not end.
 escape_and_wait() {
     xdotool key Escape

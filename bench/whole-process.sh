@@ -52,16 +52,7 @@ run_once() {
         # Through the access keys: Select opens the calendar at today, and Return takes its day;
         # then the description, and Tab to Add. Space on the focused button clicks at once, where its
         # access key would hold the button down for GTK's quarter of a second first.
-        xdotool key alt+s
-        if ! within 10 calendar_shown; then
-            step_failed "$size entries: the calendar did not open within 10 s" "$pid"; restore_log; return 0
-        fi
-        # Return goes to the calendar once it has the focus.
-        focus_window "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$wid\$" | head -n 1)" || true
-        xdotool key Return
-        if ! within 10 calendar_gone; then
-            step_failed "$size entries: the calendar did not close within 10 s" "$pid"; restore_log; return 0
-        fi
+        if ! pick_day; then step_failed "$size entries: $why" "$pid"; restore_log; return 0; fi
         xdotool key alt+e
         xdotool type "An entry added before closing"
         xdotool key Tab
@@ -103,11 +94,6 @@ run_once() {
         restore_log
     fi
 }
-
-# Any window of the program's besides the main one, whatever the language calls it.
-calendar_shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qv "^$wid\$"; }
-calendar_gone() { ! calendar_shown; }
-file_replaced() { [ "$(stat -c %i "$1")" != "$2" ]; }
 
 # The log as the next run must find it, whatever this one did.
 restore_log() {
