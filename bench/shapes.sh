@@ -2,7 +2,8 @@
 # Opening logs of every shape of description as a person does: a fresh process in the log's folder,
 # the window shown and painted, Esc, until the process has ended. For each log the CPU seconds and
 # the peak memory of the whole process (time(1)), the range of REPS runs and the median's excess
-# over an empty log; 100,000 entries of each shape, and a million of one to show the growth.
+# over an empty log; 100,000 entries of each shape (50,000 of the long one) and 500,000 of one to show
+# the growth, every log below the size that the tool refuses to read (64 MB).
 # Usage: shapes.sh <build folder> [reps] [label ...]   (inside an X server; starts openbox when there)
 set -eu
 build=$(cd "$1" && pwd)
@@ -13,8 +14,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/bench/desktop.sh"
 
 # label:entries:shape of description (bench/BenchLog.h)
-all="empty:0:words words:100000:words numbered:100000:numbered equal:100000:equal long:100000:long"
-all="$all scripts:100000:scripts numbered-1M:1000000:numbered"
+all="empty:0:words words:100000:words numbered:100000:numbered equal:100000:equal long-50k:50000:long"
+all="$all scripts:100000:scripts numbered-500k:500000:numbered"
 chosen=""
 for log_shape in $all; do
     label=${log_shape%%:*}
@@ -78,6 +79,7 @@ cpu0=$(median_col "$work/empty.runs" 1)
 kb0=$(median_col "$work/empty.runs" 2)
 for log_shape in $chosen; do
     f=$work/${log_shape%%:*}.runs
+    [ -s "$f" ] || { printf "%-12s %12s\n" "${log_shape%%:*}" "no run"; continue; }
     awk -v l="${log_shape%%:*}" -v r="$(range "$f" 1 1)" -v c="$(median_col "$f" 1)" -v c0="$cpu0" \
         -v m="$(range "$f" 2 1024)" -v k="$(median_col "$f" 2)" -v k0="$kb0" \
         'BEGIN { printf "%-12s %12s %+8.2f s %12s %+7.1f MB\n", l, r, c - c0, m, (k - k0) / 1024 }'
