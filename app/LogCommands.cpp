@@ -57,7 +57,7 @@ std::string WhyNotText(EDiskResult eResult, int nErrno, const std::string& strFi
 {
     if (eResult == EDiskResult::TooLarge)
         return wxString::Format(_("%s is larger than %lld MB, far more than any log of entries, and is not read."),
-                                Quoted(strFile), LOG_MAX_FILE_BYTES / (1024 * 1024))
+                                Quoted(strFile), kLogMaxFileBytes / (1024 * 1024))
             .utf8_string();
     if (nErrno == ENOMEM)
         return wxString::Format(_("There is not enough memory to read %s."), Quoted(strFile)).utf8_string();
@@ -125,6 +125,10 @@ std::string MergeMessageText(const LogOutcome& out)
                                                       "keeps both versions of each.",
                                                       out.nChangedBothWays),
                                              out.nChangedBothWays);
+    if (out.bNotGrown && !out.cameIn.empty())
+        strText += "\n\n" + _("The file did not grow from this window's last save (a sync tool keeps both "
+                               "machines' files after a conflict), so nothing that it lacked was taken as "
+                               "deleted: entries deleted on either side meanwhile are back in the list.");
     if (out.bWriterBusy)
         strText += "\n\n" + _("The other program was still writing kvl.dat, so nothing that its file lacked "
                                "was taken as deleted.");
@@ -263,7 +267,7 @@ void CMainDialog::OnLogFolderChanged(wxFileSystemWatcherEvent& event)
     if (strName.StartsWith(".") && !event.GetNewPath().GetFullName().IsSameAs(wxString::FromUTF8(m_pEngine->GetDataName())))
         return;
     if (!m_cycleTimer.IsRunning())
-        m_cycleTimer.StartOnce(static_cast<int>(LOG_FOLLOW_DELAY_NS / 1000000));
+        m_cycleTimer.StartOnce(static_cast<int>(kLogFollowDelayNs / 1000000));
 }
 
 void CMainDialog::OnCycleTimer(wxTimerEvent&)
@@ -280,7 +284,7 @@ void CMainDialog::RunCycleAt(long long nAtNs)
     m_bCycleAsked = true;
     const long long nInMs = std::max(1LL, (nAtNs - m_pDisk->NowNs()) / 1000000 + 1);
     if (!m_cycleTimer.IsRunning() || m_cycleTimer.GetInterval() > nInMs)
-        m_cycleTimer.StartOnce(static_cast<int>(std::min(nInMs, 60000LL)));
+        m_cycleTimer.StartOnce(static_cast<int>(std::min(nInMs, kLogLongestTimerNs / 1000000)));
 }
 
 void CMainDialog::SaveTable(bool bTellChanges)
@@ -311,9 +315,14 @@ void CMainDialog::SaveTable(bool bTellChanges)
     // On the way out after a signal these notes go to standard error: nobody is there to answer.
     TellSaveNotes(this, m_strDataFile, out);
     TellConflictCopies(out);
-    m_bLastSaveFailed = !out.bSaved;
+    m_bLastSaveFailed = !out.bSaved && !out.bPending;
     if (out.nRunAgainAtNs > 0 && !m_bDestroyed)
         RunCycleAt(out.nRunAgainAtNs);
+    if (out.bPending)
+    {
+        TellTableChange(_("Other programs keep changing kvl.dat; the save goes on in a moment."), EChangeHint::None);
+        return;
+    }
     if (!out.bSaved)
     {
         TellSaveFailed(out);

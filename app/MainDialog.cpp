@@ -175,24 +175,6 @@ void CMainDialog::RefreshRowCount()
     PushFields();
 }
 
-void CMainDialog::ReverseRows()
-{
-    PullFields();
-    m_nRowCount = m_listEntries.GetRowCount();
-    for (int j = 0; j < m_nRowCount / 2; ++j)
-    {
-        const int k = m_nRowCount - 1 - j;
-        std::string strTemp[CEntryTable::COLUMN_COUNT];
-        for (int nColumn = 0; nColumn < CEntryTable::COLUMN_COUNT; ++nColumn)
-            strTemp[nColumn] = m_listEntries.GetCellText(k, nColumn);
-        for (int nColumn = 0; nColumn < CEntryTable::COLUMN_COUNT; ++nColumn)
-            m_listEntries.SetCellText(k, nColumn, m_listEntries.GetCellText(j, nColumn));
-        for (int nColumn = 0; nColumn < CEntryTable::COLUMN_COUNT; ++nColumn)
-            m_listEntries.SetCellText(j, nColumn, strTemp[nColumn]);
-    }
-    PushFields();
-}
-
 void CMainDialog::OnInitDialogEvent(wxInitDialogEvent&)
 {
     if (m_bOpened)

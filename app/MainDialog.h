@@ -43,12 +43,10 @@ public:
 
     // Table operations that keep the form's texts.
     void RefreshRowCount();
-    void ReverseRows();
 
     // Form operations used by the commands, the data file and the report.
     void ClearFields();
     void RowToFields(int nRow);
-    void InsertFieldsAsTopRow();
     bool FindDuplicate();
     // The line under the list: the number of entries and their total.
     void ShowLogSummary();
@@ -85,7 +83,6 @@ public:
     void EndOnSignal();
     // The run ended on a signal and its last save failed.
     bool IsSignalSaveFailed() const { return m_bEndingOnSignal && m_bLastSaveFailed; }
-    const wxIcon& OnQueryDragIcon() const { return m_hIcon; }
 
     // The data file, the date picker and the window menu.
     void LoadEntries();

@@ -5,8 +5,9 @@
 #include "bench/BenchLog.h"
 #include "entries/EntryListCtrl.h"
 #include "report/ReportBuilder.h"
-#include "storage/EntryFile.h"
 #include "storage/EntryFormat.h"
+#include "storage/FolderDisk.h"
+#include "storage/LogEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -88,8 +89,9 @@ void BM_Reference_ReadAndSplit(benchmark::State& state)
     CLogFolder folder(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
-        size_t nRows = 0;
-        CEntryFile("kvl.dat").Load([&nRows](EntryRow&&) { ++nRows; });
+        CFolderDisk disk("kvl.dat");
+        CLogEngine engine(disk, disk.GetDataName());
+        const size_t nRows = engine.Load().rows.size();
         benchmark::DoNotOptimize(nRows);
     }
 }

@@ -7,6 +7,7 @@
 #include "storage/DataFileLock.h"
 #include "storage/FolderDisk.h"
 #include "storage/LogEngine.h"
+#include "storage/LogTiming.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,13 +16,6 @@
 
 namespace
 {
-// Longer than any save takes; a command that waited this long goes on as another writer would.
-const auto kTurnWait = std::chrono::seconds(10);
-const auto kTurnPoll = std::chrono::milliseconds(5);
-// How long an add runs the cycle again where the engine asks (another program still writing the
-// file, a copy still settling) before it ends with its own entry saved.
-const long long kSettleLimitNs = 3000000000LL;
-
 std::string Quoted(const std::string& strName)
 {
     return "\"" + strName + "\"";
@@ -99,10 +93,10 @@ void CCommandLog::TakeTurn()
     const std::string strDataPath = ResolveDataPath(m_strFileName);
     if (strDataPath.empty())
         return;
-    const auto deadline = std::chrono::steady_clock::now() + kTurnWait;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kCommandTurnWaitNs);
     while (m_pImpl->turn.Acquire(strDataPath + ".commands") == ELockResult::HeldElsewhere &&
            std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kTurnPoll);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(kCommandTurnPollNs));
 }
 
 bool CCommandLog::Load(EUse eUse)
@@ -118,7 +112,7 @@ bool CCommandLog::Load(EUse eUse)
         return true;
     // A file another program is still writing loads without its last record; the engine says when it
     // will stand still, and the command, which nobody runs again later, waits for that, for a while.
-    const long long nLimitNs = m_pImpl->disk.NowNs() + kSettleLimitNs;
+    const long long nLimitNs = m_pImpl->disk.NowNs() + kCommandSettleLimitNs;
     LogLoad load;
     for (;;)
     {
@@ -143,7 +137,7 @@ bool CCommandLog::AddTop(const EntryRow& row)
 {
     m_rows.insert(m_rows.begin(), row);
     CLogEngine& engine = *m_pImpl->pEngine;
-    const long long nLimitNs = m_pImpl->disk.NowNs() + kSettleLimitNs;
+    const long long nLimitNs = m_pImpl->disk.NowNs() + kCommandSettleLimitNs;
     bool bSavedOnce = false;
     for (;;)
     {
@@ -168,7 +162,7 @@ bool CCommandLog::AddTop(const EntryRow& row)
         // The engine never waits; where it asks to be run again (another program still writing, a
         // copy still settling), the command does, for a while, since nobody runs it later.
         const long long nNow = m_pImpl->disk.NowNs();
-        if (out.nRunAgainAtNs == 0 || out.nRunAgainAtNs > nLimitNs || (!out.bSaved && bSavedOnce))
+        if (out.nRunAgainAtNs == 0 || out.nRunAgainAtNs > nLimitNs || (!out.bSaved && !out.bPending && bSavedOnce))
         {
             if (out.bSaved || bSavedOnce)
                 return true;

@@ -127,16 +127,12 @@ bool WriteWhole(const std::string& strPath, const std::function<void(const TextS
     return bWritten;
 }
 
-ShippedTemplatePlaces TemplatePlaces()
+// The running program, as the kernel names it.
+std::string ExecutablePath()
 {
-    ShippedTemplatePlaces places;
     char szExe[4096];
     const ssize_t nLength = readlink("/proc/self/exe", szExe, sizeof szExe - 1);
-    places.strExecutable = nLength > 0 ? std::string(szExe, static_cast<size_t>(nLength)) : std::string();
-    places.strBuildDir = VANTRELL_BUILD_DIR;
-    places.strSourceDir = VANTRELL_SOURCE_TEMPLATES_DIR;
-    places.strLanguage = UserLanguage();
-    return places;
+    return nLength > 0 ? std::string(szExe, static_cast<size_t>(nLength)) : std::string();
 }
 
 int RunAdd(const CommandArgs& args, const CommandContext& context)
@@ -289,7 +285,8 @@ private:
     // template that cannot be read makes no report: the former one stays, and the reason is told.
     bool ReadTemplate(const std::string& strName, std::string& strText)
     {
-        const bool bCreateEmpty = CreateMissingTemplate(TemplatePlaces(), strName);
+        const ShippedTemplatePlaces places = ProgramTemplatePlaces(ExecutablePath(), UserLanguage());
+        const bool bCreateEmpty = CreateMissingTemplate(places, strName);
         if (!ReadTextFile(strName, strText))
         {
             const int nError = errno;

@@ -210,12 +210,6 @@ void CEntryListCtrl::RowChanged(int nRow, bool bDeferred)
     m_pModel->RowChanged(static_cast<unsigned>(nRow));
 }
 
-int CEntryListCtrl::GetColumnWidth(int nColumn) const
-{
-    const wxDataViewColumn* pColumn = GetColumn(static_cast<unsigned>(nColumn));
-    return pColumn ? pColumn->GetWidth() : 0;
-}
-
 void CEntryListCtrl::SetColumnWidth(int nColumn, int nWidth)
 {
     wxDataViewColumn* pColumn = GetColumn(static_cast<unsigned>(nColumn));

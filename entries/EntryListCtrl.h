@@ -42,7 +42,6 @@ public:
     void RowChanged(int nRow, bool bDeferred = false);
     void ResumeRows();
 
-    int GetColumnWidth(int nColumn) const;
     void SetColumnWidth(int nColumn, int nWidth);
     // The width a column needs to show its title whole.
     int GetTitleWidth(int nColumn) const;

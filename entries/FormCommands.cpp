@@ -66,20 +66,6 @@ bool CMainDialog::IsFormChanged() const
     return GetFormTexts() != m_formEntered;
 }
 
-void CMainDialog::InsertFieldsAsTopRow()
-{
-    PullFields();
-    RefreshRowCount();
-    if (m_strDescription.empty())
-        return;
-    m_listEntries.InsertTopRow(m_strDescription);
-    m_listEntries.SetCellText(0, 1, m_strDate);
-    m_listEntries.SetCellText(0, 2, m_strOvertime);
-    PushFields();
-    m_listEntries.AutosizeColumns();
-    RefreshRowCount();
-}
-
 bool CMainDialog::FindDuplicate()
 {
     PullFields();

@@ -19,12 +19,6 @@ void CDurationTotal::Remove(const std::string& strOvertime)
     m_nMagnitudes -= std::llabs(nMinutes);
 }
 
-void CDurationTotal::Clear()
-{
-    m_nSum = 0;
-    m_nMagnitudes = 0;
-}
-
 bool CDurationTotal::IsExact() const
 {
     return m_nMagnitudes <= INT32_MAX;

@@ -13,7 +13,6 @@ class CDurationTotal
 public:
     void Add(const std::string& strOvertime);
     void Remove(const std::string& strOvertime);
-    void Clear();
 
     // Whether Total() is the report's total; when not, the caller folds the rows itself.
     bool IsExact() const;

@@ -24,17 +24,7 @@ namespace
 struct SReportEnded
 {
 };
-const size_t END_CHECK_BYTES = 64 * 1024;
-
-ShippedTemplatePlaces TemplatePlaces()
-{
-    ShippedTemplatePlaces places;
-    places.strExecutable = CToolkit::GetExecutablePath();
-    places.strBuildDir = VANTRELL_BUILD_DIR;
-    places.strSourceDir = VANTRELL_SOURCE_TEMPLATES_DIR;
-    places.strLanguage = UserLanguage();
-    return places;
-}
+const size_t kEndCheckBytes = 64 * 1024;
 
 }  // namespace
 
@@ -88,7 +78,8 @@ void CReportBuilder::BuildReport()
 
 std::string CReportBuilder::ReadTemplate(const std::string& strName, std::string& strCreatedEmpty)
 {
-    const bool bCreateEmpty = CreateMissingTemplate(TemplatePlaces(), strName);
+    const ShippedTemplatePlaces places = ProgramTemplatePlaces(CToolkit::GetExecutablePath(), UserLanguage());
+    const bool bCreateEmpty = CreateMissingTemplate(places, strName);
     const std::string strText = ReadTextFile(strName);
     // Reading creates a missing file empty; said only where that worked.
     if (bCreateEmpty && !IsMissingFile(strName))
@@ -120,11 +111,11 @@ int CReportBuilder::WriteTextFile(const std::string& strName, const TextProducer
         try
         {
             produce([&file](std::string_view text) {
-                for (size_t nDone = 0; nDone < text.size(); nDone += END_CHECK_BYTES)
+                for (size_t nDone = 0; nDone < text.size(); nDone += kEndCheckBytes)
                 {
                     if (CToolkit::IsEndRequested())
                         throw SReportEnded();
-                    for (char c : text.substr(nDone, END_CHECK_BYTES))
+                    for (char c : text.substr(nDone, kEndCheckBytes))
                         file.WriteChar(c);
                 }
             });

@@ -1,14 +1,6 @@
 // Text helpers of the report: placeholder replacement and HTML escaping.
 #include "report/ReportText.h"
 
-std::string ReplacePlaceholder(std::string_view strText, std::string_view strPlaceholder,
-                               std::string_view strValue)
-{
-    std::string strResult;
-    ReplacePlaceholderInto(strResult, strText, strPlaceholder, strValue);
-    return strResult;
-}
-
 void ReplacePlaceholderInto(std::string& strResult, std::string_view strText,
                             std::string_view strPlaceholder, std::string_view strValue)
 {
@@ -28,13 +20,6 @@ void ReplacePlaceholderInto(std::string& strResult, std::string_view strText,
         nPos = nHit + strPlaceholder.size();
     }
     strResult.append(strText.substr(nPos));
-}
-
-std::string EscapeHtml(std::string_view strText)
-{
-    std::string strResult;
-    EscapeHtmlInto(strResult, strText);
-    return strResult;
 }
 
 void EscapeHtmlInto(std::string& strResult, std::string_view strText)

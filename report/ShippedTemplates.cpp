@@ -55,6 +55,16 @@ bool WriteAll(int nFd, const char* pData, size_t nSize)
 }
 }  // namespace
 
+ShippedTemplatePlaces ProgramTemplatePlaces(const std::string& strExecutable, const std::string& strLanguage)
+{
+    ShippedTemplatePlaces places;
+    places.strExecutable = strExecutable;
+    places.strBuildDir = VANTRELL_BUILD_DIR;
+    places.strSourceDir = VANTRELL_SOURCE_TEMPLATES_DIR;
+    places.strLanguage = strLanguage;
+    return places;
+}
+
 std::string FindShippedTemplate(const ShippedTemplatePlaces& places, const std::string& strName)
 {
     const std::string strProgram = RealPath(places.strExecutable);

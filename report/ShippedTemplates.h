@@ -12,6 +12,10 @@ struct ShippedTemplatePlaces
     std::string strLanguage;     // "de", "fr": the language whose copy is taken where there is one
 };
 
+// The places for this program: its path and the user's language as the caller knows them, the build
+// tree it was built in and the source tree's templates.
+ShippedTemplatePlaces ProgramTemplatePlaces(const std::string& strExecutable, const std::string& strLanguage);
+
 // The path of the shipped copy of a template, empty when there is none: first the installed copy,
 // <prefix>/share/vantrell/templates for a program in <prefix>/lib/vantrell/, then the source tree's
 // folder, but only for a program that lies inside its build tree. In either folder the copy in the

@@ -1,10 +1,10 @@
 // Writer of the entry data file's text.
 #include "storage/EntryFormat.h"
 
-const char* const ENTRY_HEADER_LINE = "CREATOR=KVL 1.0";
-const char* const ENTRY_KEY_DESCRIPTION = "DESCRIPTION";
-const char* const ENTRY_KEY_OVERTIME = "OT";
-const char* const ENTRY_KEY_DATE = "DATE";
+const char* const kEntryHeaderLine = "CREATOR=KVL 1.0";
+const char* const kEntryKeyDescription = "DESCRIPTION";
+const char* const kEntryKeyOvertime = "OT";
+const char* const kEntryKeyDate = "DATE";
 
 namespace
 {
@@ -52,14 +52,14 @@ void AppendEntryRecord(std::string& strOut, const EntryRow& row, bool bFirst)
 {
     if (bFirst)
     {
-        strOut += ENTRY_HEADER_LINE;
+        strOut += kEntryHeaderLine;
         strOut += "\r\n";
     }
     else
         strOut += "\r\n";
-    AppendLine(strOut, ENTRY_KEY_DESCRIPTION, row.strDescription);
-    AppendLine(strOut, ENTRY_KEY_OVERTIME, row.strOvertime);
-    AppendLine(strOut, ENTRY_KEY_DATE, row.strDate);
+    AppendLine(strOut, kEntryKeyDescription, row.strDescription);
+    AppendLine(strOut, kEntryKeyOvertime, row.strOvertime);
+    AppendLine(strOut, kEntryKeyDate, row.strDate);
 }
 
 std::string FormatEntryTable(const std::vector<EntryRow>& table)

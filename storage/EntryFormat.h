@@ -8,10 +8,10 @@
 
 #include "entries/EntryRow.h"
 
-extern const char* const ENTRY_HEADER_LINE;  // "CREATOR=KVL 1.0"
-extern const char* const ENTRY_KEY_DESCRIPTION;
-extern const char* const ENTRY_KEY_OVERTIME;
-extern const char* const ENTRY_KEY_DATE;
+extern const char* const kEntryHeaderLine;  // "CREATOR=KVL 1.0"
+extern const char* const kEntryKeyDescription;
+extern const char* const kEntryKeyOvertime;
+extern const char* const kEntryKeyDate;
 
 // The exact file bytes (CR LF line ends) for a table of nRows rows, rowAt(0) being the top row.
 // Records run oldest first, the header only when there are rows, no empty line after the last

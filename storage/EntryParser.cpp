@@ -9,8 +9,8 @@
 
 namespace
 {
-const char UTF8_BOM[] = "\xEF\xBB\xBF";
-const char CTRL_Z = 26;
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+const char kCtrlZ = 26;
 
 // Only ASCII white space: no byte of a UTF-8 sequence falls in this range, so a byte-wise scan
 // from the end never cuts a character.
@@ -43,7 +43,7 @@ void CEntryParser::PutLine(std::string_view line)
     if (m_bFirstLine)
     {
         m_bFirstLine = false;
-        if (line.substr(0, 3) == UTF8_BOM)
+        if (line.substr(0, 3) == kUtf8Bom)
             line.remove_prefix(3);
     }
     while (!line.empty() && IsTrailingSpace(line.back()))
@@ -56,29 +56,26 @@ void CEntryParser::PutLine(std::string_view line)
         return nEquals == std::string_view::npos ? std::string() : ToUtf8(std::string(line.substr(nEquals + 1)));
     };
 
-    if (key == ENTRY_KEY_DESCRIPTION)
+    if (key == kEntryKeyDescription)
     {
         EmitRecord();
         m_record.strDescription = value();
     }
-    else if (key == ENTRY_KEY_OVERTIME)
+    else if (key == kEntryKeyOvertime)
         m_record.strOvertime = value();
-    else if (key == ENTRY_KEY_DATE)
+    else if (key == kEntryKeyDate)
         m_record.strDate = value();
 }
 
 void CEntryParser::Finish()
 {
-    if (!m_strLine.empty())
-        PutLine(m_strLine);
-    m_strLine.clear();
     EmitRecord();
     m_record = EntryRow();
 }
 
 void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&)>& onRow)
 {
-    bytes = bytes.substr(0, bytes.find(CTRL_Z));
+    bytes = bytes.substr(0, bytes.find(kCtrlZ));
     CEntryParser parser(onRow);
     // The CR of a CR LF ends up at the end of its line, where the parser drops it with the blanks.
     while (!bytes.empty())
@@ -92,14 +89,6 @@ void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&
         parser.PutLine(bytes.substr(0, nEnd));
         bytes.remove_prefix(nEnd + 1);
     }
-    parser.Finish();
-}
-
-void ParseEntryText(const std::string& strText, const std::function<void(EntryRow&&)>& onRow)
-{
-    CEntryParser parser(onRow);
-    for (char c : strText)
-        parser.PutChar(c);
     parser.Finish();
 }
 

@@ -8,42 +8,28 @@
 
 #include "entries/EntryRow.h"
 
-// Takes the text one character at a time, as CTextFile delivers it (LF line ends), and hands each
-// entry to onRow in file order (oldest first). Holds one line and one record at a time. A UTF-8
-// byte-order mark at the start of the text is skipped.
+// Takes the text a line at a time and hands each entry to onRow in file order (oldest first). Holds
+// one record at a time. A UTF-8 byte-order mark at the start of the text is skipped.
 class CEntryParser
 {
 public:
     explicit CEntryParser(std::function<void(EntryRow&&)> onRow);
 
-    void PutChar(char c)
-    {
-        if (c == '\n')
-        {
-            PutLine(m_strLine);
-            m_strLine.clear();
-        }
-        else
-            m_strLine += c;
-    }
     // One whole line, without its line end.
     void PutLine(std::string_view line);
-    // The end of the text: a last line without a line end counts, then the last record.
+    // The end of the text: the last record.
     void Finish();
 
 private:
     void EmitRecord();
 
     std::function<void(EntryRow&&)> m_onRow;
-    std::string m_strLine;
     EntryRow m_record;  // OT and DATE carry over into the next record unless it has its own
     bool m_bFirstLine = true;
 };
 
-// Parses file bytes as CTextFile would deliver them (CR LF as LF, the text ending at a Ctrl-Z),
-// a line at a time rather than a character at a time.
+// Parses file bytes: CR LF as LF, the text ending at its first Ctrl-Z, a last line without a line
+// end counting as a line.
 void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&)>& onRow);
-// Parses a whole text (LF line ends, as CTextFile delivers it).
-void ParseEntryText(const std::string& strText, const std::function<void(EntryRow&&)>& onRow);
 // Parses file bytes into the table they load as: element 0 is the top row, the newest entry.
 std::vector<EntryRow> ParseEntryTable(const std::string& strFileBytes);

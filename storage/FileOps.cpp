@@ -13,7 +13,7 @@ int SystemOpenAt(int nFolder, const char* pszName, int nFlags, mode_t nMode)
     return openat(nFolder, pszName, nFlags, nMode);
 }
 
-const FileOps SYSTEM_FILE_OPS;
+const FileOps kSystemFileOps;
 FileOps g_currentFileOps;
 }  // namespace
 
@@ -30,5 +30,5 @@ FileOps& CurrentFileOps()
 
 const FileOps& SystemFileOps()
 {
-    return SYSTEM_FILE_OPS;
+    return kSystemFileOps;
 }

@@ -140,7 +140,7 @@ bool CResolvedName::Resolve(const std::string& strName, bool bFollowLast)
                 m_strRefusedLink = strFolderText == "." ? strPart : strFolderText + "/" + strPart;
                 return refuse(ENameRefusal::ForeignLink);
             }
-            if (++nHops > MAX_LINK_HOPS)
+            if (++nHops > kMaxLinkHops)
                 return refuse(ENameRefusal::LinkLoop);
             if (!ReadLinkAt(nFolder, strPart, strTarget) || strTarget.empty())
                 return refuse(ENameRefusal::Unreachable);

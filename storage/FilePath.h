@@ -7,7 +7,7 @@
 #include <sys/types.h>
 
 // How many symbolic links a name may pass through before it counts as a loop.
-constexpr int MAX_LINK_HOPS = 40;
+constexpr int kMaxLinkHops = 40;
 
 // The folder part of a path: "." for a plain name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& strPath);
@@ -23,7 +23,7 @@ enum class ENameRefusal
     ForeignLink,   // a link that neither this user nor root made
     NotRegular,    // a pipe, a device, a folder or a socket where a file belongs
     DanglingLink,  // a link to a name that does not exist
-    LinkLoop,      // more than MAX_LINK_HOPS links
+    LinkLoop,      // more than kMaxLinkHops links
     Unreachable    // a folder on the way is missing or may not be entered
 };
 

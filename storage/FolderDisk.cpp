@@ -1,6 +1,7 @@
 // CFolderDisk: the log engine's calls as system calls on the log's folder held open.
 #include "storage/FolderDisk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -120,6 +121,40 @@ CFolderDisk::CFolderDisk(const std::string& strDataFile)
     m_where.Resolve(strDataFile);
 }
 
+CFolderDisk::~CFolderDisk()
+{
+    if (m_nFollowed >= 0)
+        close(m_nFollowed);
+}
+
+// An open descriptor keeps the file's link count in sight: a rename over it drops the count to 0,
+// a rename aside keeps it.
+void CFolderDisk::Follow(const std::string& strName, const DiskFileId& id)
+{
+    if (m_nFollowed >= 0)
+        close(m_nFollowed);
+    m_nFollowed = -1;
+    CPlace place(m_where.GetFolder(), strName);
+    if (place.Error() != 0)
+        return;
+    const int nFd = openat(place.Folder(), place.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (nFd < 0)
+        return;
+    struct stat st;
+    if (fstat(nFd, &st) == 0 && S_ISREG(st.st_mode) && IdOf(st).IsSameFile(id))
+        m_nFollowed = nFd;
+    else
+        close(nFd);
+}
+
+EFollowedFile CFolderDisk::FollowedFile()
+{
+    struct stat st;
+    if (m_nFollowed < 0 || fstat(m_nFollowed, &st) != 0)
+        return EFollowedFile::Unknown;
+    return st.st_nlink == 0 ? EFollowedFile::Gone : EFollowedFile::Named;
+}
+
 DiskRead CFolderDisk::Read(const std::string& strName, long long nMaxBytes)
 {
     DiskRead read;
@@ -227,6 +262,9 @@ EDiskResult CFolderDisk::WriteNew(const std::string& strName, const std::string&
     }
     const int nFd = CurrentFileOps().pfnOpenAt(place.Folder(), place.Name(),
                                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bLike ? 0600 : 0666);
+    // A folder that takes no new file from this user: the log may still be written in place.
+    if (nFd < 0 && (errno == EACCES || errno == EPERM))
+        return EDiskResult::Refused;
     if (nFd < 0)
         return ResultOf(errno);
     bool bOk = (!bLike || SetCopyAttributes(nFd, like)) && WriteAllBytes(nFd, strBytes) &&
@@ -257,9 +295,18 @@ EDiskResult CFolderDisk::WriteInPlace(const std::string& strName, const std::str
     // A file with more than one name is never written in place: the other names would change too.
     bool bOk = fstat(nFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
     int nError = bOk ? 0 : EPERM;
+    // The growth goes first: a disk that fills up then leaves every old byte as it was.
+    const size_t nOld = bOk ? static_cast<size_t>(st.st_size) : 0;
+    if (bOk && strBytes.size() > nOld)
+    {
+        bOk = lseek(nFd, st.st_size, SEEK_SET) == st.st_size && WriteAllBytes(nFd, strBytes.substr(nOld));
+        nError = bOk ? 0 : errno;
+        if (!bOk && ftruncate(nFd, st.st_size) != 0)
+            nError = errno;
+    }
     if (bOk)
     {
-        bOk = lseek(nFd, 0, SEEK_SET) == 0 && WriteAllBytes(nFd, strBytes) &&
+        bOk = lseek(nFd, 0, SEEK_SET) == 0 && WriteAllBytes(nFd, strBytes.substr(0, std::min(nOld, strBytes.size()))) &&
               ftruncate(nFd, static_cast<off_t>(strBytes.size())) == 0 && CurrentFileOps().pfnFsync(nFd) == 0;
         nError = bOk ? 0 : errno;
     }
@@ -286,6 +333,10 @@ EDiskResult CFolderDisk::Exchange(const std::string& strA, const std::string& st
         if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || faccessat(b.Folder(), b.Name(), W_OK, AT_EACCESS) != 0)
             return EDiskResult::Failed;
         if (st.st_uid != geteuid())
+            return EDiskResult::Refused;
+        // A group this user is not in could not be given to the new file: the file keeps it.
+        struct stat stNew;
+        if (fstatat(a.Folder(), a.Name(), &stNew, AT_SYMLINK_NOFOLLOW) == 0 && stNew.st_gid != st.st_gid)
             return EDiskResult::Refused;
     }
     if (renameat2(a.Folder(), a.Name(), b.Folder(), b.Name(), RENAME_EXCHANGE) == 0)

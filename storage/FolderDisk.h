@@ -14,6 +14,9 @@ public:
     // The log's name as the user gives it: a link to it is followed once, here, where the link rules
     // allow (MayFollowLink); from then on the folder that holds the file is the disk's folder.
     explicit CFolderDisk(const std::string& strDataFile);
+    ~CFolderDisk() override;
+    CFolderDisk(const CFolderDisk&) = delete;
+    CFolderDisk& operator=(const CFolderDisk&) = delete;
 
     // False, with GetRefusal() telling why, when the name could not be resolved.
     bool IsOpen() const { return m_where.GetFolder() >= 0; }
@@ -25,6 +28,8 @@ public:
     DiskRead Read(const std::string& strName, long long nMaxBytes) override;
     EDiskResult Stat(const std::string& strName, DiskFileId& id) override;
     bool IsHeldForWriting(const std::string& strName) override;
+    void Follow(const std::string& strName, const DiskFileId& id) override;
+    EFollowedFile FollowedFile() override;
     EDiskResult WriteNew(const std::string& strName, const std::string& strBytes,
                          const std::string& strModeLike = std::string()) override;
     EDiskResult WriteInPlace(const std::string& strName, const std::string& strBytes) override;
@@ -45,4 +50,5 @@ private:
     class CPlace;
 
     CResolvedName m_where;
+    int m_nFollowed = -1;
 };

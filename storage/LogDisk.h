@@ -26,6 +26,14 @@ struct DiskFileId
     bool IsSameFile(const DiskFileId& other) const { return nDevice == other.nDevice && nInode == other.nInode; }
 };
 
+// What became of a file the engine follows (ILogDisk::Follow).
+enum class EFollowedFile
+{
+    Unknown,  // nothing is followed, or the system cannot tell
+    Gone,     // no name reaches it any more: whatever took its place replaced it
+    Named     // it still has a name somewhere: something moved it aside (a sync tool's conflict copy)
+};
+
 enum class EDiskResult
 {
     Ok,
@@ -63,6 +71,10 @@ public:
     // not read (TooLarge, with before telling its size).
     virtual DiskRead Read(const std::string& strName, long long nMaxBytes) = 0;
     virtual EDiskResult Stat(const std::string& strName, DiskFileId& id) = 0;
+    // Keeps the file now at the name open, if it is the file id tells (else follows nothing), so that
+    // FollowedFile can tell later whether it was replaced or only moved aside.
+    virtual void Follow(const std::string& strName, const DiskFileId& id) { (void)strName; (void)id; }
+    virtual EFollowedFile FollowedFile() { return EFollowedFile::Unknown; }
     // Whether another process has the file open for writing, as far as the system tells (a lease
     // on a file of this user's); false where nobody is known to.
     virtual bool IsHeldForWriting(const std::string& strName) { (void)strName; return false; }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <tuple>
 
 #include "storage/ConflictNames.h"
 #include "storage/EntryFormat.h"
@@ -18,9 +19,6 @@
 
 namespace
 {
-// This engine's own saves that it knows again as conflict copies.
-const size_t OWN_SAVES_KEPT = 16;
-
 // ".<name>.<pid>-<hex>.tmp", as the safe replacement names its files: the process number tells
 // whose file it is once that process has gone.
 bool ParseTempName(const std::string& strEntry, const std::string& strData, long& nPid)
@@ -85,7 +83,7 @@ LogLoad CLogEngine::Load()
     m_bKnownTable = strTable != strWhole;
     if (m_bKnownTable)
         m_strKnownTable = std::move(strTable);
-    m_knownId = data.id;
+    KnowFile(data.id);
     m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     m_strShared = strWhole;
@@ -115,10 +113,21 @@ LogLoad CLogEngine::Load()
                 load.nRunAgainAtNs = left.nSettledAtNs;
         }
     }
-    load.bNeedsSave = load.nRecovered > 0;
-    if (!load.bNeedsSave)
-        RemoveLeftBehind();
+    m_bLeftBehindLooked = true;
+    // They go only once the log holds what they hold: the log read above may already be older than
+    // the file at the name (another window's save that took their place).
+    load.bNeedsSave = load.nRecovered > 0 || !m_leftBehind.empty() || !m_carried.empty();
     return load;
+}
+
+// Where the load could not look (no log, no room to create it), the files a dead run left behind
+// come in through the cycle, as files that came out of a commit.
+void CLogEngine::CarryLeftBehind()
+{
+    m_bLeftBehindLooked = true;
+    for (const std::string& strName : m_disk.List(std::string()))
+        if (IsLeftBehindTemp(strName))
+            m_carried.push_back({strName, std::string(), DiskFileId(), false});
 }
 
 bool CLogEngine::LooksChanged()
@@ -143,7 +152,7 @@ long long CLogEngine::SettledAt(const DiskFileId& id, bool bCoarse)
     // always this machine's, stands in for it.
     const long long nNow = m_disk.NowNs();
     const long long nLatest = id.nModifiedNs <= nNow ? id.nModifiedNs : id.nChangedNs;
-    return nLatest + (bCoarse ? LOG_COARSE_STAMP_TICK_NS : std::max(LOG_SETTLE_NS, LOG_STAMP_TICK_NS));
+    return nLatest + (bCoarse ? kLogCoarseStampTickNs : std::max(kLogSettleNs, kLogStampTickNs));
 }
 
 std::string CLogEngine::NewTempName()
@@ -187,18 +196,23 @@ std::vector<std::string> CLogEngine::FindCopyNames()
     return names;
 }
 
-bool CLogEngine::IsOwnSave(const DiskFileId& id, const std::string& strBytes) const
+bool CLogEngine::IsOwnSaveFile(const DiskFileId& id) const
+{
+    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(),
+                       [&](const SOwnSave& own) { return own.id.IsSameFile(id) && own.id.nInode != 0; });
+}
+
+bool CLogEngine::IsOwnSaveText(const std::string& strBytes) const
 {
     const size_t nHash = std::hash<std::string>()(strBytes);
-    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(), [&](const SOwnSave& own) {
-        return (own.id.IsSameFile(id) && own.id.nInode != 0) || (own.nHash == nHash && own.nSize == strBytes.size());
-    });
+    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(),
+                       [&](const SOwnSave& own) { return own.nHash == nHash && own.nSize == strBytes.size(); });
 }
 
 void CLogEngine::RememberOwnSave(const DiskFileId& id, const std::string& strBytes)
 {
     m_ownSaves.push_back({id, std::hash<std::string>()(strBytes), strBytes.size()});
-    while (m_ownSaves.size() > OWN_SAVES_KEPT)
+    while (m_ownSaves.size() > kLogOwnSavesKept)
         m_ownSaves.pop_front();
 }
 
@@ -214,7 +228,7 @@ std::string CLogEngine::CopyStem(const char* pszKind)
 
 std::string CLogEngine::KeepCopy(const std::string& strStem, const std::string& strBytes)
 {
-    for (int nTry = 1; nTry <= 100; ++nTry)
+    for (int nTry = 1; nTry <= kLogNameTries; ++nTry)
     {
         const std::string strName = nTry == 1 ? strStem : strStem + "-" + std::to_string(nTry);
         const EDiskResult eResult = m_disk.WriteNew(strName, strBytes, m_strDataName);
@@ -233,33 +247,49 @@ void CLogEngine::PruneMergeCopies()
     for (std::string& strName : m_disk.List(std::string()))
         if (strName.compare(0, strPrefix.size(), strPrefix) == 0)
             copies.push_back(std::move(strName));
-    if (copies.size() <= LOG_MERGE_COPIES_KEPT)
+    if (copies.size() <= kLogMergeCopiesKept)
         return;
-    // The stamp in the name orders them; "-2" after a stamp is a later copy of the same second.
-    std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() && a.compare(0, std::min(a.size(), b.size()), b, 0, std::min(a.size(), b.size())) == 0
-                   ? a.size() < b.size()
-                   : a < b;
-    });
-    for (size_t i = 0; i + LOG_MERGE_COPIES_KEPT < copies.size(); ++i)
+    // The stamp in the name orders them, then the number after it: "-2" ... "-10" are later copies
+    // of the same second, and the copy without a number is the first.
+    constexpr size_t nStampLength = 15;  // YYYYMMDD-HHMMSS
+    const auto order = [&strPrefix](const std::string& strName) {
+        const std::string strStamp = strName.substr(strPrefix.size(), nStampLength);
+        const std::string strRest = strName.substr(strPrefix.size() + strStamp.size());
+        const bool bNumbered = strRest.size() > 1 && strRest[0] == '-' &&
+                               strRest.find_first_not_of("0123456789", 1) == std::string::npos;
+        return std::make_tuple(strStamp, bNumbered ? std::strtoul(strRest.c_str() + 1, nullptr, 10) : 1ul, strRest);
+    };
+    std::sort(copies.begin(), copies.end(),
+              [&order](const std::string& a, const std::string& b) { return order(a) < order(b); });
+    for (size_t i = 0; i + kLogMergeCopiesKept < copies.size(); ++i)
         m_disk.Remove(copies[i]);
 }
 
-void CLogEngine::RetireFormer(const std::string& strName, LogOutcome& out)
+void CLogEngine::RetireFormer(const std::string& strFormer, LogOutcome& out, const std::string* pBytes)
 {
     if (m_bBackupDone)
     {
-        m_disk.Remove(strName);
+        m_disk.Remove(strFormer);
         return;
     }
     m_bBackupDone = true;
     DiskFileId id;
     const std::string strBackup = m_strDataName + ".bak";
     // An empty former file is no backup worth keeping.
-    if (m_disk.Stat(strName, id) != EDiskResult::Ok || id.nSize == 0)
+    if (m_disk.Stat(strFormer, id) != EDiskResult::Ok || id.nSize == 0)
     {
-        m_disk.Remove(strName);
+        m_disk.Remove(strFormer);
         return;
+    }
+    std::string strName = strFormer;
+    if (pBytes)
+    {
+        const std::string strCopy = NewTempName();
+        if (m_disk.WriteNew(strCopy, *pBytes, m_strDataName) == EDiskResult::Ok)
+        {
+            m_disk.Remove(strFormer);
+            strName = strCopy;
+        }
     }
     EDiskResult eResult = m_disk.Rename(strName, strBackup);
     if (eResult == EDiskResult::Exists)
@@ -304,7 +334,7 @@ void CLogEngine::MoveCopyAside(const std::string& strName, const DiskFileId& id,
         note.nError = eFolder == EDiskResult::NoSpace ? ENOSPC : EIO;
         return;
     }
-    for (int nTry = 1; nTry <= 100; ++nTry)
+    for (int nTry = 1; nTry <= kLogNameTries; ++nTry)
     {
         const std::string strTo = note.strFolder + "/" + NumberedCopyName(strName, nTry);
         const EDiskResult eMove = m_disk.Rename(strName, strTo);

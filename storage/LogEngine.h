@@ -44,8 +44,10 @@ struct LogCopyNote
 // What one run of the cycle did.
 struct LogOutcome
 {
-    // The table (as returned in rows, or as given) is in the file. False: the file is as it was.
+    // The table (as returned in rows, or as given) is in the file. False: the file is as it was, or
+    // (bPending) other writers kept coming between and the cycle goes on at nRunAgainAtNs.
     bool bSaved = true;
+    bool bPending = false;
     EDiskResult eFailure = EDiskResult::Ok;
     std::string strFailedName;
     int nErrno = 0;
@@ -58,6 +60,9 @@ struct LogOutcome
     // Entries that came in from the log file, and went out because another program deleted them.
     std::vector<EntryRow> cameIn;
     std::vector<EntryRow> wentOut;
+    // The file that came in did not grow from this engine's save (a sync tool kept both machines'
+    // files, or another program saved at the same moment): nothing it lacked was taken as deleted.
+    bool bNotGrown = false;
     // Entries that both sides changed differently: both versions are kept.
     size_t nChangedBothWays = 0;
     // Another program was still writing the file: nothing it lacked was taken as deleted, and what it
@@ -116,7 +121,6 @@ public:
     bool LooksChanged();
 
     const std::string& GetDataName() const { return m_strDataName; }
-    ILogDisk& GetDisk() { return m_disk; }
 
 private:
     // One look at a file: its bytes, its identity, and whether it stood still.
@@ -129,6 +133,9 @@ private:
         bool bSettled = false;
         bool bStill = false;   // nobody holds it open for writing, and it did not change during the read
         bool bCoarse = false;
+        // Still, and read a stamp tick after its last change: a later write shows in its stamps (one
+        // in the same tick of the kernel's clock, of the same size, would not).
+        bool bStampsTell = false;
         long long nSettledAtNs = 0;
 
         bool Exists() const { return eResult == EDiskResult::Ok; }
@@ -147,21 +154,28 @@ private:
     bool Check(SCommit& commit, const SObserved& data, CTable& table, LogOutcome& out);
     void MakeDurable(SCommit& commit, LogOutcome& out);
     void SettleCopies(std::vector<SCopy>& copies, bool bSaved, LogOutcome& out);
-    // The file a commit took out of the log: the first one becomes the backup, the others go.
-    void RetireFormer(const std::string& strName, LogOutcome& out);
+    // The file a commit took out of the log: the first one becomes the backup, the others go. With
+    // its bytes known, the backup is a new file and the former one goes too: a file this engine
+    // replaced never keeps a name, so one that does was moved aside by someone else.
+    void RetireFormer(const std::string& strName, LogOutcome& out, const std::string* pBytes = nullptr);
     void KeepBackupBeforeInPlace(const SObserved& data, LogOutcome& out);
     void MoveCopyAside(const std::string& strName, const DiskFileId& id, LogCopyNote& note);
     void RemoveLeftBehind();
+    void CarryLeftBehind();
+    bool IsKnownFileReplaced();
+    void KnowFile(const DiskFileId& id);
 
     // Helpers (LogEngine.cpp).
     std::string NewTempName();
     std::vector<std::string> FindCopyNames();
-    bool IsOwnSave(const DiskFileId& id, const std::string& strBytes) const;
+    // One of this engine's recent saves: the file (perhaps written on since by another program), or
+    // its very text.
+    bool IsOwnSaveFile(const DiskFileId& id) const;
+    bool IsOwnSaveText(const std::string& strBytes) const;
     void RememberOwnSave(const DiskFileId& id, const std::string& strBytes);
     std::string KeepCopy(const std::string& strStem, const std::string& strBytes);
     std::string CopyStem(const char* pszKind);
     void PruneMergeCopies();
-    void KeepBackup(const std::string& strFormer, LogOutcome& out);
     bool IsLeftBehindTemp(const std::string& strName);
     // When a file with this stamp counts as standing still.
     long long SettledAt(const DiskFileId& id, bool bCoarse);
@@ -178,6 +192,7 @@ private:
     std::string m_strKnownTable;
     bool m_bKnownTable = false;
     DiskFileId m_knownId;
+    bool m_bFollowing = false;  // the disk follows the known file
     long long m_nKnownStampNs = 0;
     bool m_bKnownCoarse = false;
 
@@ -209,6 +224,7 @@ private:
     // Files that a run ended half-way through a save left behind: their entries are in the table,
     // and they go once it is saved.
     std::vector<std::pair<std::string, DiskFileId>> m_leftBehind;
+    bool m_bLeftBehindLooked = false;
 
     // Copies that stay where they are (lossy, unreadable, not movable), not taken in again as they are.
     std::vector<std::pair<std::string, DiskFileId>> m_copiesLeft;

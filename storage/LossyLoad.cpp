@@ -7,7 +7,7 @@
 
 namespace
 {
-const char CTRL_Z = 26;
+const char kCtrlZ = 26;
 
 bool IsLineEndBlank(char c)
 {
@@ -19,7 +19,7 @@ std::string_view TextOf(std::string_view bytes)
 {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
-    const size_t nCtrlZ = bytes.find(CTRL_Z);
+    const size_t nCtrlZ = bytes.find(kCtrlZ);
     if (nCtrlZ != std::string_view::npos &&
         bytes.find_first_not_of(" \t\n\v\f\r\x1a", nCtrlZ) == std::string_view::npos)
         bytes = bytes.substr(0, nCtrlZ);
@@ -38,7 +38,7 @@ bool NextLine(std::string_view text, size_t& nPos, std::string_view& line)
         nPos = nEnd + 1;
         while (!line.empty() && IsLineEndBlank(line.back()))
             line.remove_suffix(1);
-        if (!line.empty() && line != ENTRY_HEADER_LINE)
+        if (!line.empty() && line != kEntryHeaderLine)
             return true;
     }
     return false;

@@ -1,8 +1,7 @@
 // Safe replacement over POSIX calls in a folder held open: temporary file, fsync, close, rename,
-// folder fsync; the write in place where that cannot be done.
+// folder fsync; and the plain reads beside it.
 #include "storage/SafeFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,26 +17,6 @@
 
 namespace
 {
-bool WriteAll(int nFd, const char* pData, size_t nLeft)
-{
-    while (nLeft > 0)
-    {
-        ssize_t nWritten = CurrentFileOps().pfnWrite(nFd, pData, nLeft);
-        if (nWritten < 0 && errno == EINTR)
-            continue;
-        if (nWritten <= 0)
-            return false;  // 0 would loop forever: treat it as a full disk
-        pData += nWritten;
-        nLeft -= static_cast<size_t>(nWritten);
-    }
-    return true;
-}
-
-bool WriteAll(int nFd, const std::string& strBytes)
-{
-    return WriteAll(nFd, strBytes.data(), strBytes.size());
-}
-
 // Best effort: some file systems cannot sync a folder (nor can a folder opened only to pass through),
 // and the rename has already happened.
 void SyncFolder(int nFolder)
@@ -151,40 +130,6 @@ bool ResolveTarget(const std::string& strName, CResolvedName& where, ReplaceTarg
     return true;
 }
 
-// Where the text grows, the part beyond the old end goes first: if the disk is full, that fails and
-// is cut off again before any byte of the old text has changed. The rest then overwrites blocks the
-// file already has, and the file is cut to the new length last.
-bool WriteInPlace(const CResolvedName& where, const std::string& strBytes, const ReplaceTarget* pLike)
-{
-    const int nFd = CurrentFileOps().pfnOpenAt(where.GetFolder(), where.GetBaseName().c_str(),
-                                               O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (nFd < 0)
-        return false;
-    // A file with more than one name is never written in place: another user may have linked one
-    // of the user's own files here, where the folder takes no new file (fs.protected_hardlinks off).
-    struct stat st;
-    bool bOk = fstat(nFd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && st.st_nlink == 1;
-    // A copy must not land in a file more open to others than the one it keeps.
-    if (bOk && pLike)
-        bOk = SetCopyAttributes(nFd, *pLike);
-    const size_t nOldSize = bOk ? static_cast<size_t>(st.st_size) : 0;
-    const size_t nNewSize = strBytes.size();
-    if (bOk && nNewSize > nOldSize)
-    {
-        bOk = lseek(nFd, static_cast<off_t>(nOldSize), SEEK_SET) >= 0 &&
-              WriteAll(nFd, strBytes.data() + nOldSize, nNewSize - nOldSize);
-        if (!bOk && ftruncate(nFd, static_cast<off_t>(nOldSize)) != 0)
-        {
-            // the old text is still whole; only its tail may carry the start of the new one
-        }
-    }
-    bOk = bOk && lseek(nFd, 0, SEEK_SET) == 0 && WriteAll(nFd, strBytes.data(), std::min(nOldSize, nNewSize)) &&
-          ftruncate(nFd, static_cast<off_t>(nNewSize)) == 0 && CurrentFileOps().pfnFsync(nFd) == 0;
-    if (CurrentFileOps().pfnClose(nFd) != 0)
-        bOk = false;
-    return bOk;
-}
-
 // "<pid>-<random>" of a temporary file's name: the pid, 0 when it is not one of ours.
 long TempIdOwner(const std::string& strId)
 {
@@ -264,157 +209,8 @@ bool IsSameFolder(int nOne, int nOther)
     return fstat(nOne, &one) == 0 && fstat(nOther, &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
 }
-}  // namespace
-
-bool SetCopyAttributes(int nFd, const ReplaceTarget& like)
-{
-    mode_t nWanted = like.nMode & 0777;
-    if (like.nOwner == geteuid())
-    {
-        // Only a group of this user's own is given, never an owner.
-        if (like.nGroup != getegid() && fchown(nFd, static_cast<uid_t>(-1), like.nGroup) != 0)
-        {
-            // stays in this user's group; its bits are cut below
-        }
-    }
-    else
-        nWanted &= 0666 & ~CurrentUmask();
-    struct stat st;
-    if (fstat(nFd, &st) != 0)
-        return false;
-    if (st.st_gid != like.nGroup)
-        nWanted = (nWanted & ~070) | (nWanted & 070 & ((like.nMode & 07) << 3));
-    return SetModeBits(nFd, nWanted);
-}
-
-
-bool ResolveReplaceTarget(const std::string& strName, ReplaceTarget& target)
-{
-    CResolvedName where;
-    return ResolveTarget(strName, where, target);
-}
-
-bool ReplaceFileContents(const std::string& strName, const std::string& strBytes, const ReplaceTarget* pLike,
-                         bool* pbInPlace, const std::function<bool()>& beforeReplace)
-{
-    auto mayReplace = [&] {
-        if (!beforeReplace || beforeReplace())
-            return true;
-        errno = EAGAIN;
-        return false;
-    };
-    if (pbInPlace)
-        *pbInPlace = false;
-    CResolvedName where;
-    ReplaceTarget target;
-    // A copy is a name written anew: another user's link there is replaced, never written through.
-    if (!ResolveTarget(strName, where, target, pLike != nullptr))
-        return false;
-    auto writeInPlace = [&] {
-        // A copy never goes into another user's file: it would be theirs, with their bits.
-        if (pLike && target.nOwner != geteuid())
-        {
-            errno = EPERM;
-            return false;
-        }
-        if (!mayReplace())
-            return false;
-        const bool bWritten = WriteInPlace(where, strBytes, pLike);
-        if (pbInPlace)
-            *pbInPlace = bWritten;
-        return bWritten;
-    };
-    // Another user's file keeps its owner by being written in place: a new file would be this
-    // user's, and no file is handed to another user, not by root either.
-    if (target.bExists && !pLike && target.nOwner != geteuid())
-        return writeInPlace();
-
-    const int nFolder = where.GetFolder();
-    std::string strTempName;
-    const int nFd = CreateTempFile(nFolder, where.GetBaseName(), pLike || target.bExists ? 0600 : 0666, strTempName);
-    if (nFd < 0)
-    {
-        // A folder this user may not add to; the file itself was found writable above.
-        if (target.bExists && (errno == EACCES || errno == EPERM))
-            return writeInPlace();
-        return false;
-    }
-    bool bOk = true;
-    if (pLike)
-        bOk = SetCopyAttributes(nFd, *pLike);
-    else if (target.bExists)
-    {
-        // An existing target of this user keeps its group and bits. A group this user may not give:
-        // the file itself keeps it by being written in place.
-        if (target.nGroup != getegid() && fchown(nFd, static_cast<uid_t>(-1), target.nGroup) != 0)
-        {
-            CurrentFileOps().pfnClose(nFd);
-            unlinkat(nFolder, strTempName.c_str(), 0);
-            return writeInPlace();
-        }
-        bOk = SetModeBits(nFd, target.nMode);
-    }
-    bOk = bOk && WriteAll(nFd, strBytes) && CurrentFileOps().pfnFsync(nFd) == 0;
-    // The descriptor is gone after close() whatever it returns, so it is closed exactly once.
-    if (CurrentFileOps().pfnClose(nFd) != 0)
-        bOk = false;
-    // The rename replaces whatever has the name by then, a link included, and never follows it.
-    if (bOk && (!mayReplace() ||
-                CurrentFileOps().pfnRenameAt(nFolder, strTempName.c_str(), nFolder, where.GetBaseName().c_str()) != 0))
-        bOk = false;
-    if (!bOk)
-    {
-        // The cause stays told: removing the temporary file must not hide a full disk.
-        const int nError = errno;
-        unlinkat(nFolder, strTempName.c_str(), 0);
-        errno = nError;
-        return false;
-    }
-    SyncFolder(nFolder);
-    return true;
-}
-
-long long NowNs()
-{
-    timespec now = {0, 0};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return Nanoseconds(now);
-}
-
-long long Nanoseconds(const timespec& time)
-{
-    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
-}
-
-bool FileStamp::operator==(const FileStamp& other) const
-{
-    return nDevice == other.nDevice && nInode == other.nInode && nSize == other.nSize &&
-           mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec &&
-           ctime.tv_sec == other.ctime.tv_sec && ctime.tv_nsec == other.ctime.tv_nsec;
-}
-
-FileStamp StampOf(const struct stat& st)
-{
-    FileStamp stamp;
-    stamp.nDevice = st.st_dev;
-    stamp.nInode = st.st_ino;
-    stamp.nSize = st.st_size;
-    stamp.mtime = st.st_mtim;
-    stamp.ctime = st.st_ctim;
-    return stamp;
-}
-
-EReadResult StatFile(const std::string& strName, FileStamp& stamp)
-{
-    CResolvedName where;
-    if (!where.Resolve(strName))
-        return EReadResult::Failed;
-    if (!where.Exists())
-        return EReadResult::Missing;
-    stamp = StampOf(where.GetStat());
-    return EReadResult::Read;
-}
-
+// A regular file opened for reading (blocking reads), reached only through links that may be followed;
+// -1 with eResult Missing or Failed otherwise. A pipe or a device is never opened.
 int OpenFileForReading(const std::string& strName, EReadResult& eResult)
 {
     eResult = EReadResult::Failed;
@@ -446,22 +242,48 @@ int OpenFileForReading(const std::string& strName, EReadResult& eResult)
     eResult = EReadResult::Read;
     return nFd;
 }
+}  // namespace
 
-EReadResult ReadFileBytes(const std::string& strName, std::string& strBytes, FileStamp* pStamp)
+bool SetCopyAttributes(int nFd, const ReplaceTarget& like)
+{
+    mode_t nWanted = like.nMode & 0777;
+    if (like.nOwner == geteuid())
+    {
+        // Only a group of this user's own is given, never an owner.
+        if (like.nGroup != getegid() && fchown(nFd, static_cast<uid_t>(-1), like.nGroup) != 0)
+        {
+            // stays in this user's group; its bits are cut below
+        }
+    }
+    else
+        nWanted &= 0666 & ~CurrentUmask();
+    struct stat st;
+    if (fstat(nFd, &st) != 0)
+        return false;
+    if (st.st_gid != like.nGroup)
+        nWanted = (nWanted & ~070) | (nWanted & 070 & ((like.nMode & 07) << 3));
+    return SetModeBits(nFd, nWanted);
+}
+
+long long NowNs()
+{
+    timespec now = {0, 0};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+long long Nanoseconds(const timespec& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+EReadResult ReadFileBytes(const std::string& strName, std::string& strBytes)
 {
     strBytes.clear();
     EReadResult eResult;
     const int nFd = OpenFileForReading(strName, eResult);
     if (nFd < 0)
         return eResult;
-    struct stat st;
-    if (fstat(nFd, &st) != 0)
-    {
-        close(nFd);
-        return EReadResult::Failed;
-    }
-    if (pStamp)
-        *pStamp = StampOf(st);
     const bool bRead = ReadWholeFile(nFd, strBytes);
     close(nFd);
     return bRead ? EReadResult::Read : EReadResult::Failed;
@@ -489,37 +311,6 @@ bool ReadWholeFile(int nFd, std::string& strBytes)
         strBytes.append(buffer, static_cast<size_t>(nRead));
         nOffset += nRead;
     }
-}
-
-bool WriteNewFile(const std::string& strName, const std::string& strBytes, const ReplaceTarget* pLike)
-{
-    CResolvedName where;
-    if (!where.Resolve(strName, false))
-        return false;
-    if (where.Exists())
-    {
-        errno = EEXIST;
-        return false;
-    }
-    const int nFolder = where.GetFolder();
-    const char* pszName = where.GetBaseName().c_str();
-    // O_EXCL and O_NOFOLLOW: an existing name, a link included, is never written through.
-    const int nFd = CurrentFileOps().pfnOpenAt(nFolder, pszName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                               pLike ? 0600 : 0666);
-    if (nFd < 0)
-        return false;
-    bool bOk = (!pLike || SetCopyAttributes(nFd, *pLike)) && WriteAll(nFd, strBytes) &&
-               CurrentFileOps().pfnFsync(nFd) == 0;
-    if (CurrentFileOps().pfnClose(nFd) != 0)
-        bOk = false;
-    if (!bOk)
-    {
-        unlinkat(nFolder, pszName, 0);
-        errno = EIO;
-        return false;
-    }
-    SyncFolder(nFolder);
-    return true;
 }
 
 void RemoveStaleTempFiles(const std::string& strName)

@@ -102,6 +102,9 @@ struct CLogEngine::SCommit
     int nErrno = 0;
     bool bOvertaken = false;     // a newcomer took the name first: observe again
     std::string strCameOut;      // the name the former file now has, if any
+    // Its bytes, where they are known and the backup is still to be made of it.
+    std::string strCameOutBytes;
+    bool bCameOutKnown = false;
 };
 
 struct CLogEngine::SCopy
@@ -155,16 +158,21 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     LogOutcome out;
     CTable table(nRows, rowAt);
     std::vector<SCopy> copies;
+    if (!m_bLeftBehindLooked)
+        CarryLeftBehind();
     TakeInCarried(table, out);
     TakeInCopies(table, copies, out);
+    bool bTableInFile = false;
     for (int nCommit = 0;; ++nCommit)
     {
-        if (nCommit == LOG_MAX_COMMITS_PER_CYCLE)
+        if (nCommit == kLogMaxCommitsPerCycle)
         {
             // What came in since the last commit is in no file of ours yet: the files it came from
             // are looked at again next time, and stay until a save holds them.
             for (SCarried& carried : m_carried)
                 carried.bDone = false;
+            out.bSaved = false;
+            out.bPending = true;
             out.nRunAgainAtNs = m_disk.NowNs();
             break;
         }
@@ -178,11 +186,13 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             out.strFailedName = m_strDataName;
             break;
         }
-        // A file in the writing is left to its writer while the table holds nothing the log lacks
-        // (the caller's change, or what came in from files that go once it is saved).
+        // A file in the writing is left to its writer while the table holds nothing the log lacks:
+        // the caller's change, what came in from files that go once it is saved, or a save of ours
+        // that the file at the name did not grow from.
         const std::string& strOurs = table.Text();
         const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
-        if (data.Exists() && !data.bSettled && !bOursChanged && !(m_bKnown && data.strBytes == m_strKnown))
+        const bool bGrowsFromKnown = m_bKnown && !m_bForked && data.id.IsSameFile(m_knownId);
+        if (data.Exists() && !data.bSettled && !bOursChanged && bGrowsFromKnown && data.strBytes != m_strKnown)
         {
             out.bWriterBusy = true;
             out.nRunAgainAtNs = Later(out.nRunAgainAtNs, data.nSettledAtNs);
@@ -193,13 +203,17 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         std::string strText = table.Text();
         // Nothing to write: the file holds the table, or still holds what loaded as this table.
         if (data.Exists() && m_bKnown && data.strBytes == m_strKnown && m_bKnownTable && strText == m_strKnownTable)
+        {
+            bTableInFile = true;
             break;
+        }
         if (data.Exists() && strText == data.strBytes)
         {
+            bTableInFile = true;
             m_bKnown = true;
             m_strKnown = std::move(strText);
             m_bKnownTable = false;
-            m_knownId = data.id;
+            KnowFile(data.id);
             m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
             m_bKnownCoarse = data.bCoarse;
             break;
@@ -232,9 +246,13 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         // Durable.
         MakeDurable(commit, out);
         if (!bCameIn && !commit.bOvertaken)
+        {
+            bTableInFile = true;
             break;
+        }
     }
-    SettleCopies(copies, out.bSaved, out);
+    // Copies, and files that came out, go only once a file holds what they brought.
+    SettleCopies(copies, out.bSaved && bTableInFile, out);
     // The deletions asked about are still in the file; a copy of it keeps them once the user agrees.
     if (!out.deletionsToAsk.empty() && out.bSaved)
     {
@@ -243,7 +261,7 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
     }
     table.Tell(out);
     if (out.bWriterBusy && out.nRunAgainAtNs == 0)
-        out.nRunAgainAtNs = m_disk.NowNs() + LOG_SETTLE_NS;
+        out.nRunAgainAtNs = m_disk.NowNs() + kLogSettleNs;
     return out;
 }
 
@@ -261,11 +279,12 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
             seen.strBytes = m_strKnown;
             seen.id = id;
             seen.bSettled = true;
+            seen.bStampsTell = !m_bKnownCoarse;
             seen.bCoarse = m_bKnownCoarse;
             return seen;
         }
     }
-    DiskRead read = m_disk.Read(strName, LOG_MAX_FILE_BYTES);
+    DiskRead read = m_disk.Read(strName, kLogMaxFileBytes);
     seen.eResult = read.eResult;
     seen.nErrno = read.nErrno;
     seen.id = read.after;
@@ -276,9 +295,11 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
     seen.nSettledAtNs = SettledAt(read.after, read.bStampsCoarse);
     // Still, and either old enough or ending in a whole record: nothing looks unfinished.
     seen.bStill = read.before == read.after && !read.bWriterHoldsOpen;
+    const long long nLastChange = std::max(read.after.nModifiedNs, read.after.nChangedNs);
+    seen.bStampsTell = seen.bStill && !read.bStampsCoarse && nNow >= nLastChange + kLogStampTickNs;
     seen.bSettled = seen.bStill && (nNow >= seen.nSettledAtNs || EndsInWholeRecord(seen.strBytes));
     if (!seen.bSettled && seen.nSettledAtNs <= nNow)
-        seen.nSettledAtNs = nNow + LOG_SETTLE_NS;
+        seen.nSettledAtNs = nNow + kLogSettleNs;
     return seen;
 }
 
@@ -356,11 +377,12 @@ void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutc
             out.nRunAgainAtNs = Later(out.nRunAgainAtNs, seen.nSettledAtNs);
             continue;
         }
-        if (IsOwnSave(seen.id, seen.strBytes))
-        {
-            copy.note.bOwnSave = true;
+        // A save of ours turned aside: the log no longer grows from it. Only its very text brings
+        // nothing; another program may have written on in it since.
+        if (IsOwnSaveFile(seen.id) || IsOwnSaveText(seen.strBytes))
             m_bForked = true;
-        }
+        if (IsOwnSaveText(seen.strBytes))
+            copy.note.bOwnSave = true;
         else
         {
             const std::vector<EntryRow> theirs = ParseEntryTable(seen.strBytes);
@@ -406,6 +428,11 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
         out.bWriterBusy = out.bWriterBusy || !data.bSettled;
         return;
     }
+    // A file that took the place of the one this engine knew grew from it only if that one is gone:
+    // a sync tool that turns this engine's save into a conflict copy keeps it under another name, and
+    // may do so before the copy can be seen beside the log.
+    if (m_bKnown && !data.id.IsSameFile(m_knownId) && !IsKnownFileReplaced())
+        m_bForked = true;
     // The file grew from this engine's last save, unless a sync tool turned that save aside.
     const std::string& strBase = !m_bKnown ? std::string() : m_bForked ? m_strShared : m_strKnown;
     const std::vector<EntryRow> theirs = ParseEntryTable(strTheirs);
@@ -421,6 +448,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     // another writer left here may hold entries that never reached that machine (another program's
     // here, or a save of ours before a restart). What it lacks is not taken as deleted.
     EntryMergeResult merge;
+    out.bNotGrown = out.bNotGrown || (m_bKnown && m_bForked);
     MergeTheirs(ParseEntryTable(strBase), table.Rows(), theirs, data.bSettled && !m_bForked, merge, out);
     out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
     out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
@@ -431,8 +459,36 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     m_bKnown = true;
     m_strKnown = strTheirs;
     m_bKnownTable = false;
-    m_knownId = data.id;
+    KnowFile(data.id);
     m_nKnownStampNs = 0;
+}
+
+// Whether the file at the name now grew from the one this engine knew: that one is gone (no name
+// reaches it any more), and no conflict copy lies beside the log. Files may have taken the name in
+// between; one that a sync tool turned aside would have left its copy, made before the file that
+// replaced it. Where that cannot be told, the file at the name did not grow from ours.
+bool CLogEngine::IsKnownFileReplaced()
+{
+    if (m_disk.FollowedFile() != EFollowedFile::Gone)
+        return false;
+    for (const std::string& strName : FindCopyNames())
+    {
+        const bool bLeft = std::any_of(m_copiesLeft.begin(), m_copiesLeft.end(),
+                                       [&](const auto& left) { return left.first == strName; });
+        if (!bLeft)
+            return false;
+    }
+    return true;
+}
+
+// The file at the name is the one this engine knows: followed from now on, to tell later whether
+// what takes its place replaced it.
+void CLogEngine::KnowFile(const DiskFileId& id)
+{
+    if (!id.IsSameFile(m_knownId) || !m_bFollowing)
+        m_disk.Follow(m_strDataName, id);
+    m_bFollowing = true;
+    m_knownId = id;
 }
 
 // A new file beside the log, exchanged with it; nothing that stood at the name is destroyed.
@@ -454,7 +510,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
 
     std::string strTemp;
     EDiskResult eWrite = EDiskResult::Exists;
-    for (int nTry = 0; nTry < 100 && eWrite == EDiskResult::Exists; ++nTry)
+    for (int nTry = 0; nTry < kLogNameTries && eWrite == EDiskResult::Exists; ++nTry)
     {
         strTemp = NewTempName();
         eWrite = m_disk.WriteNew(strTemp, strText, data.Exists() ? m_strDataName : std::string());
@@ -467,11 +523,15 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
         out.strBackupNotKept = m_strDataName + ".bak";
         eWrite = m_disk.WriteNew(strTemp, strText, data.Exists() ? m_strDataName : std::string());
     }
+    // The new file's identity, to know it again at the name (written in place: the file observed).
+    DiskFileId newId = data.id;
+    if (eWrite == EDiskResult::Ok && m_disk.Stat(strTemp, newId) != EDiskResult::Ok)
+        newId = DiskFileId();
     if (eWrite != EDiskResult::Ok)
     {
-        // A folder that takes no new file, or a file that must stay another user's: the only way
-        // left is to write it in place, which is not atomic.
-        if (!data.Exists() || eWrite == EDiskResult::NoSpace)
+        // A folder that takes no new file: the only way left is to write the log in place, which is
+        // not atomic. Any other failure leaves the file as it was.
+        if (!data.Exists() || eWrite != EDiskResult::Refused)
             return fail(eWrite);
         KeepBackupBeforeInPlace(data, out);
         const EDiskResult eInPlace = m_disk.WriteInPlace(m_strDataName, strText);
@@ -530,8 +590,9 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
         {
             // Another user's file stays theirs: it is written over in place.
             m_disk.Remove(strTemp);
+            newId = data.id;
             KeepBackupBeforeInPlace(data, out);
-        const EDiskResult eInPlace = m_disk.WriteInPlace(m_strDataName, strText);
+            const EDiskResult eInPlace = m_disk.WriteInPlace(m_strDataName, strText);
             if (eInPlace != EDiskResult::Ok)
                 return fail(eInPlace);
             out.bWroteInPlace = true;
@@ -547,13 +608,17 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     }
     if (commit.bOvertaken)
         return commit;
+    // The file at the name now, as the exchange left it (its change time moves), if it still holds
+    // just what was written: a newcomer that took the name, or a writer that wrote on in it since,
+    // is not taken for it, and the next look reads it.
     DiskFileId id;
-    if (m_disk.Stat(m_strDataName, id) != EDiskResult::Ok)
-        id = DiskFileId();
+    if (m_disk.Stat(m_strDataName, id) != EDiskResult::Ok || !id.IsSameFile(newId) || id.nSize != newId.nSize ||
+        id.nModifiedNs != newId.nModifiedNs)
+        id = newId;
     m_bKnown = true;
     m_strKnown = strText;
     m_bKnownTable = false;
-    m_knownId = id;
+    KnowFile(id);
     m_nKnownStampNs = m_disk.NowNs();
     m_bKnownCoarse = data.bCoarse;
     RememberOwnSave(id, strText);
@@ -590,12 +655,17 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
     if (m_disk.Stat(commit.strCameOut, id) != EDiskResult::Ok)
         return false;
     // The exchange itself changes the file's change time, nothing else.
-    const bool bAsObserved = data.bSettled && id.IsSameFile(data.id) && id.nSize == data.id.nSize &&
+    const bool bAsObserved = data.bSettled && data.bStampsTell && id.IsSameFile(data.id) && id.nSize == data.id.nSize &&
                              id.nModifiedNs == data.id.nModifiedNs && !data.bCoarse;
     // A file as observed brings nothing, unless a writer still holds it: what it writes later would
     // go into a file nobody reads.
     if (bAsObserved && !bHeld)
+    {
+        commit.bCameOutKnown = !m_bBackupDone;
+        if (commit.bCameOutKnown)
+            commit.strCameOutBytes = data.strBytes;
         return false;
+    }
     const SObserved cameOut = Observe(commit.strCameOut, false);
     if (!cameOut.Exists())
         return false;
@@ -608,6 +678,7 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
         // took the name meanwhile grew from whatever its writer had seen, so what it lacks stays.
         const bool bGrewFromObserved = id.IsSameFile(data.id) && cameOut.bSettled && data.bSettled;
         EntryMergeResult merge;
+        out.bNotGrown = out.bNotGrown || (!id.IsSameFile(data.id) && cameOut.bSettled);
         MergeTheirs(ParseEntryTable(strBase), table.Rows(), ParseEntryTable(strTheirs), bGrewFromObserved, merge, out);
         bCameIn = !merge.cameIn.empty() || !merge.wentOut.empty();
         out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
@@ -624,6 +695,11 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
         out.bWriterBusy = true;
         out.nRunAgainAtNs = Later(out.nRunAgainAtNs, cameOut.nSettledAtNs);
     }
+    else if (!bCameIn && !m_bBackupDone)
+    {
+        commit.bCameOutKnown = true;
+        commit.strCameOutBytes = cameOut.strBytes;
+    }
     else if (bCameIn)
     {
         // Its records are only in the table until the next commit holds them: it stays until then.
@@ -639,7 +715,7 @@ void CLogEngine::MakeDurable(SCommit& commit, LogOutcome& out)
 {
     m_disk.SyncFolder();
     if (!commit.strCameOut.empty())
-        RetireFormer(commit.strCameOut, out);
+        RetireFormer(commit.strCameOut, out, commit.bCameOutKnown ? &commit.strCameOutBytes : nullptr);
     commit.strCameOut.clear();
 }
 

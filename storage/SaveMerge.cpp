@@ -9,7 +9,7 @@
 
 namespace
 {
-const size_t HANDFUL = 5;
+const size_t kHandful = 5;
 
 using RowCounts = std::unordered_map<const EntryRow*, long, EntryRowPtrHash, EntryRowPtrEqual>;
 
@@ -169,7 +169,7 @@ bool EndsInWholeRecord(const std::string& strBytes)
 
 bool IsMassDeletion(size_t nDeleted, size_t nBaseRows)
 {
-    return nDeleted > HANDFUL || (nDeleted > 1 && 2 * nDeleted > nBaseRows);
+    return nDeleted > kHandful || (nDeleted > 1 && 2 * nDeleted > nBaseRows);
 }
 
 CMergeChain::CMergeChain(std::vector<EntryRow> original)

@@ -6,15 +6,13 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <cstdint>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-const size_t BUFFER_SIZE = 64 * 1024;
-const char CTRL_Z = 26;
+const size_t kBufferSize = 64 * 1024;
+const char kCtrlZ = 26;
 
 // Links are followed only as MayFollowLink allows, and what is opened is decided on the open
 // descriptor. A pipe or a device is never opened (O_NONBLOCK besides, should one be swapped in
@@ -61,18 +59,6 @@ int OpenRegular(const std::string& strName, int nFlags)
     }
     return -1;
 }
-// A large file's room is taken from the system in one step rather than a page fault at a time,
-// which is most of what reading a large log costs. Only a hint: where it is refused, nothing changes.
-void PrefaultRoom(std::string& strRoom)
-{
-    const size_t nPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t nFrom = reinterpret_cast<uintptr_t>(strRoom.data()) + strRoom.size();
-    const uintptr_t nTo = reinterpret_cast<uintptr_t>(strRoom.data()) + strRoom.capacity();
-    const uintptr_t nFirst = (nFrom + nPage - 1) / nPage * nPage;
-    const uintptr_t nLast = nTo / nPage * nPage;
-    if (nLast > nFirst + 16 * nPage)
-        madvise(reinterpret_cast<void*>(nFirst), nLast - nFirst, MADV_POPULATE_WRITE);
-}
 }  // namespace
 
 CTextFile::~CTextFile()
@@ -87,7 +73,6 @@ void CTextFile::Reset()
     m_nFd = -1;
     m_bAtEnd = false;
     m_bFailed = false;
-    m_pCopy = nullptr;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     m_nPos = 0;
@@ -103,7 +88,7 @@ bool CTextFile::OpenForReading(const std::string& strName)
     m_strName = strName;
     m_eMode = EMode::Reading;
     m_nFd = nFd;
-    m_buffer.resize(BUFFER_SIZE);
+    m_buffer.resize(kBufferSize);
     return true;
 }
 
@@ -124,7 +109,7 @@ bool CTextFile::OpenForWriting(const std::string& strName)
     m_strName = strName;
     m_eMode = EMode::Writing;
     m_nFd = nFd;
-    m_buffer.resize(BUFFER_SIZE);
+    m_buffer.resize(kBufferSize);
     return true;
 }
 
@@ -139,19 +124,8 @@ bool CTextFile::OpenForReplacing(const std::string& strName)
     m_strName = strName;
     m_eMode = EMode::Replacing;
     m_nFd = nFd;
-    m_buffer.resize(BUFFER_SIZE);
+    m_buffer.resize(kBufferSize);
     return true;
-}
-
-void CTextFile::CopyBytesTo(std::string* pBytes)
-{
-    m_pCopy = pBytes;
-    struct stat st;
-    if (m_pCopy && m_eMode == EMode::Reading && fstat(m_nFd, &st) == 0 && st.st_size > 0)
-    {
-        m_pCopy->reserve(m_pCopy->size() + static_cast<size_t>(st.st_size));
-        PrefaultRoom(*m_pCopy);
-    }
 }
 
 bool CTextFile::FillBuffer()
@@ -163,8 +137,6 @@ bool CTextFile::FillBuffer()
         {
             m_nPos = 0;
             m_nEnd = static_cast<size_t>(nRead);
-            if (m_pCopy)
-                m_pCopy->append(m_buffer.data(), m_nEnd);
             return true;
         }
         if (nRead < 0 && errno == EINTR)
@@ -176,37 +148,6 @@ bool CTextFile::FillBuffer()
     }
 }
 
-void CTextFile::ReadRestIntoCopy()
-{
-    // What is still buffered was copied when it was read; the rest goes straight into the room
-    // that the open reserved for the whole file, and through the buffer only beyond it.
-    std::string& strCopy = *m_pCopy;
-    for (;;)
-    {
-        const size_t nHeld = strCopy.size();
-        const size_t nRoom = strCopy.capacity() - nHeld;
-        ssize_t nRead;
-        if (nRoom > 0)
-        {
-            strCopy.resize(nHeld + nRoom);
-            nRead = read(m_nFd, &strCopy[nHeld], nRoom);
-            strCopy.resize(nHeld + (nRead > 0 ? static_cast<size_t>(nRead) : 0));
-        }
-        else
-        {
-            nRead = read(m_nFd, m_buffer.data(), m_buffer.size());
-            if (nRead > 0)
-                strCopy.append(m_buffer.data(), static_cast<size_t>(nRead));
-        }
-        if (nRead > 0 || (nRead < 0 && errno == EINTR))
-            continue;
-        if (nRead < 0)
-            m_bFailed = true;
-        m_bAtEnd = true;
-        return;
-    }
-}
-
 bool CTextFile::ReadChar(char& c)
 {
     if (m_eMode != EMode::Reading || m_bAtEnd)
@@ -214,7 +155,7 @@ bool CTextFile::ReadChar(char& c)
     if (m_nPos == m_nEnd && !FillBuffer())
         return false;
     char cByte = m_buffer[m_nPos++];
-    if (cByte == CTRL_Z)
+    if (cByte == kCtrlZ)
     {
         m_bAtEnd = true;
         return false;
@@ -284,9 +225,6 @@ bool CTextFile::Close()
     case EMode::Closed:
         return true;
     case EMode::Reading:
-        // The copy wants the bytes after the end of the text as well.
-        if (m_pCopy && !m_bFailed)
-            ReadRestIntoCopy();
         bOk = !m_bFailed;
         CurrentFileOps().pfnClose(m_nFd);
         break;
@@ -305,22 +243,6 @@ bool CTextFile::Close()
     }
     Reset();
     return bOk;
-}
-
-std::string DecodeTextBytes(const std::string& strBytes)
-{
-    std::string strText;
-    strText.reserve(strBytes.size());
-    for (size_t i = 0; i < strBytes.size(); ++i)
-    {
-        char c = strBytes[i];
-        if (c == CTRL_Z)
-            break;
-        if (c == '\r' && i + 1 < strBytes.size() && strBytes[i + 1] == '\n')
-            continue;  // the LF that follows stands for both
-        strText += c;
-    }
-    return strText;
 }
 
 void CTextFile::Abandon()

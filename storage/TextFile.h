@@ -26,10 +26,6 @@ public:
     // whole and no partial file is left. Refused where a safe replacement is (see SafeFile.h).
     bool OpenForReplacing(const std::string& strName);
 
-    // Reading: every byte read from the file is also appended to *pBytes, and Close reads on to the
-    // file's end (past a Ctrl-Z), so that *pBytes ends up holding the whole file. Right after the open.
-    void CopyBytesTo(std::string* pBytes);
-
     // The next character, false at the end of the text: CR LF comes as LF, the first Ctrl-Z ends
     // the text, a read error looks like the end.
     bool ReadChar(char& c);
@@ -47,7 +43,6 @@ private:
     enum class EMode { Closed, Reading, Writing, Replacing };
 
     bool FillBuffer();
-    void ReadRestIntoCopy();
     bool FlushBuffer();
     void Reset();
 
@@ -56,12 +51,8 @@ private:
     int m_nFd = -1;
     bool m_bAtEnd = false;   // reading: the end has been reported and stays
     bool m_bFailed = false;  // writing: a write failed, the rest is dropped; reading: a read failed
-    std::string* m_pCopy = nullptr;
     CFileReplacement m_replacement;
     std::vector<char> m_buffer;
     size_t m_nPos = 0;  // reading: next byte; writing: bytes held
     size_t m_nEnd = 0;  // reading: bytes held
 };
-
-// The text that CTextFile delivers for a file holding these bytes.
-std::string DecodeTextBytes(const std::string& strBytes);

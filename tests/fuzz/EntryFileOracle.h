@@ -1,19 +1,23 @@
 // The data file's oracle on the real path, shared by the fuzzer and the unit test that replays its
-// corpus: the bytes as a data file in a folder of their own, loaded through CEntryFile (and so
-// through CTextFile's read buffer), saved unchanged, saved with a change, loaded again.
+// corpus: the bytes as a data file in a folder of their own, loaded by the log engine on the real
+// folder, saved unchanged, saved with a change, loaded again.
 #pragma once
 
 #include <algorithm>
+#include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#include "storage/EntryFile.h"
 #include "storage/EntryFormat.h"
 #include "storage/EntryParser.h"
+#include "storage/FolderDisk.h"
+#include "storage/LogEngine.h"
 #include "storage/TextEncoding.h"
 
 namespace entry_oracle
@@ -78,7 +82,7 @@ inline std::vector<EntryRow> ReadWhole(const std::string& strFileBytes, bool& bM
     {
         while (!strLine.empty() && IsBlank(strLine.back()))
             strLine.pop_back();
-        if (strLine.empty() || strLine == ENTRY_HEADER_LINE)
+        if (strLine.empty() || strLine == kEntryHeaderLine)
             continue;
         if (strLine.find('\r') != std::string::npos)
             bMustBeLossy = true;  // a lone CR is written back as a space
@@ -88,7 +92,7 @@ inline std::vector<EntryRow> ReadWhole(const std::string& strFileBytes, bool& bM
         const std::string strValue = ToUtf8(strRaw);
         if (strValue != strRaw)
             bMustBeLossy = true;  // re-decoded
-        if (strKey == ENTRY_KEY_DESCRIPTION)
+        if (strKey == kEntryKeyDescription)
         {
             if (!record.strDescription.empty())
                 rows.push_back(record);
@@ -96,9 +100,9 @@ inline std::vector<EntryRow> ReadWhole(const std::string& strFileBytes, bool& bM
             if (strValue.empty())
                 bMustBeLossy = true;  // a record that is not loaded
         }
-        else if (strKey == ENTRY_KEY_OVERTIME)
+        else if (strKey == kEntryKeyOvertime)
             record.strOvertime = strValue;
-        else if (strKey == ENTRY_KEY_DATE)
+        else if (strKey == kEntryKeyDate)
             record.strDate = strValue;
         else
             bMustBeLossy = true;  // no line of a record
@@ -118,19 +122,10 @@ inline std::vector<std::string> SavedLines(const std::string& strSaved)
 }
 }  // namespace entry_oracle
 
-// The file bytes placed after a filler record, so that the read buffer's 64 KiB boundary falls
-// nShift bytes into them (a CR LF or a Ctrl-Z split over two blocks, a line across them).
-inline std::string PastTheReadBuffer(const std::string& strBytes, unsigned nShift)
-{
-    const size_t nFiller = 64 * 1024 - nShift % 256;
-    return "DESCRIPTION=" + std::string(nFiller - 14, 'f') + "\r\n" + strBytes;
-}
-
 // Empty when the bytes pass: the load through the file gives every record the format can read;
-// it is reported lossy whenever something cannot be written back, and a lossless file's every line
-// is in its save; a save without changes touches nothing; the first save with a change keeps the
-// former bytes as the kept copy exactly when the load was lossy, and as the backup; the saved
-// file loads again as the table that was saved. strFolder is a folder of its own; it is emptied.
+// a save without changes touches nothing; the first save with a change keeps the former bytes as the
+// backup, and as a kept copy whenever something could not be written back (a lossless file's every
+// line is in its save); the saved file loads again as the table that was saved. strFolder is a folder of its own; it is emptied.
 inline std::string CheckEntryFilePath(const std::string& strFileBytes, const std::string& strFolder)
 {
     using namespace entry_oracle;
@@ -143,23 +138,43 @@ inline std::string CheckEntryFilePath(const std::string& strFileBytes, const std
         if (!out.good())
             return "the input could not be written";
     }
+    // Written a while ago, as a log the window finds at its start: a file that changed a moment ago
+    // and ends in an unfinished entry would be another program's, still at work.
+    const timespec past[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    if (utimensat(AT_FDCWD, strPath.c_str(), past, 0) != 0)
+        return "the input's time could not be set";
     bool bMustBeLossy = false;
     std::vector<EntryRow> expected = ReadWhole(strFileBytes, bMustBeLossy);
 
-    std::vector<EntryRow> table;  // oldest first while loading
-    std::string strProblem;
+    std::reverse(expected.begin(), expected.end());  // top first, as the table holds it
     {
-        CEntryFile file(strPath);
-        if (!file.Load([&table](EntryRow&& row) { table.push_back(std::move(row)); }))
+        CFolderDisk disk(strPath);
+        CLogEngine engine(disk, disk.GetDataName());
+        const LogLoad load = engine.Load();
+        if (load.eResult != EDiskResult::Ok)
             return "the file could not be loaded";
-        if (table != expected)
+        if (load.rows != expected)
             return "the load through the file differs from reading the whole text";
-        const bool bLossy = file.HasUnreadContent();
+        std::vector<EntryRow> top = load.rows;
+        const std::string strSaved = FormatEntryTable(top);
+        if (!engine.Cycle(top).bSaved || Bytes(strPath) != strFileBytes || Names(strFolder).size() != 1)
+            return "a save without changes touched the folder";
+        top.insert(top.begin(), EntryRow{"added", "2026-12-11", "1:00"});
+        const LogOutcome out = engine.Cycle(top);
+        if (!out.bSaved)
+            return "the save with a change failed";
+        if (Bytes(strPath) != FormatEntryTable(top))
+            return "the saved file does not hold the table";
+        if (!strFileBytes.empty() && Bytes(strPath + ".bak") != strFileBytes)
+            return "the backup does not hold the former file";
+        // The first save that changes a file whose load passed over content keeps it first.
+        const bool bLossy = !out.strKeptCopy.empty();
         if (bMustBeLossy && !bLossy)
             return "a loss was not noticed";
-        std::vector<EntryRow> top(table.rbegin(), table.rend());
-        auto rowAt = [&top](size_t i) -> const EntryRow& { return top[i]; };
-        const std::string strSaved = FormatEntryText(top.size(), rowAt);
+        if (Names(strFolder).size() != (strFileBytes.empty() ? 1u : 2u) + bLossy)
+            return "a kept copy is missing or a file too many was made";
+        if (bLossy && Bytes(strFolder + "/" + out.strKeptCopy) != strFileBytes)
+            return "the kept copy does not hold the former file";
         if (!bLossy)
         {
             const std::vector<std::string> savedLines = SavedLines(strSaved);
@@ -177,7 +192,7 @@ inline std::string CheckEntryFilePath(const std::string& strFileBytes, const std
                 nStart = nEnd + 1;
                 while (!strLine.empty() && IsBlank(strLine.back()))
                     strLine.pop_back();
-                if (strLine.empty() || strLine == ENTRY_HEADER_LINE)
+                if (strLine.empty() || strLine == kEntryHeaderLine)
                     continue;
                 if (strLine.find('=') == std::string::npos)
                     strLine += '=';
@@ -188,28 +203,10 @@ inline std::string CheckEntryFilePath(const std::string& strFileBytes, const std
                     return "a line of a file called lossless is not in its save";
             }
         }
-
-        if (!file.Save(top.size(), rowAt) || Bytes(strPath) != strFileBytes || Names(strFolder).size() != 1)
-            return "a save without changes touched the folder";
-        top.insert(top.begin(), EntryRow{"added", "2026-12-11", "1:00"});
-        if (!file.Save(top.size(), rowAt))
-            return "the save with a change failed";
-        if (Bytes(strPath) != FormatEntryText(top.size(), rowAt))
-            return "the saved file does not hold the table";
-        if (!strFileBytes.empty() && Bytes(strPath + ".bak") != strFileBytes)
-            return "the backup does not hold the former file";
-        const CEntryFile::SSaveNotes notes = file.TakeSaveNotes();
-        if (bLossy != !notes.strKeptCopy.empty() || Names(strFolder).size() != (strFileBytes.empty() ? 1u : 2u) + bLossy)
-            return "a kept copy is missing or was made without a loss";
-        if (bLossy && Bytes(notes.strKeptCopy) != strFileBytes)
-            return "the kept copy does not hold the former file";
-        expected = ParseEntryTable(FormatEntryText(top.size(), rowAt));
-        std::reverse(expected.begin(), expected.end());
+        expected = ParseEntryTable(FormatEntryTable(top));
     }
-    CEntryFile again(strPath);
-    table.clear();
-    again.Load([&table](EntryRow&& row) { table.push_back(std::move(row)); });
-    if (table != expected || again.HasUnreadContent())
+    CFolderDisk disk(strPath);
+    if (CLogEngine(disk, disk.GetDataName()).Load().rows != expected)
         return "the saved file did not load again as the table";
     return std::string();
 }

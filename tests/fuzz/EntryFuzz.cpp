@@ -1,6 +1,5 @@
 // libFuzzer target: any bytes as the entry data file, as a whole text and through the real file
-// path (some of them placed past the 64 KiB read buffer), must pass both oracles; the same bytes as
-// three tables must merge by the rules for copies.
+// path, must pass both oracles; the same bytes as three tables must merge by the rules for copies.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,9 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     strProblem = merge_oracle::CheckEntryMerge(strBytes);
     if (!strProblem.empty())
         Fail("merge", strProblem);
-    // One input in 32: each costs as much as 40 small ones.
-    if (nSize > 0 && (pData[0] & 31) == 31)
-        strBytes = PastTheReadBuffer(strBytes, pData[nSize - 1]);
     strProblem = CheckEntryFilePath(strBytes, s_strFolder);
     if (!strProblem.empty())
         Fail("file path", strProblem);

@@ -17,11 +17,11 @@ namespace merge_oracle
 // Eight rows, two of them alike but for one text, so that near copies are told apart.
 inline EntryRow PoolRow(unsigned nRow)
 {
-    static const char* const DESCRIPTIONS[] = {"a", "b", "c", "d", "a", "a", "", "a=b"};
-    static const char* const DATES[] = {"2005-01-01", "2005-01-01", "2005-01-02", "", "2005-01-02",
+    static const char* const kDescriptions[] = {"a", "b", "c", "d", "a", "a", "", "a=b"};
+    static const char* const kDates[] = {"2005-01-01", "2005-01-01", "2005-01-02", "", "2005-01-02",
                                         "2005-01-01", "2005-01-01", "2005-01-01"};
-    static const char* const OVERTIMES[] = {"1:00", "1:00", "0:15", "2:00", "1:00", "1:30", "1:00", "1:00"};
-    return {DESCRIPTIONS[nRow], DATES[nRow], OVERTIMES[nRow]};
+    static const char* const kOvertimes[] = {"1:00", "1:00", "0:15", "2:00", "1:00", "1:30", "1:00", "1:00"};
+    return {kDescriptions[nRow], kDates[nRow], kOvertimes[nRow]};
 }
 
 using Counts = std::map<std::tuple<std::string, std::string, std::string>, long>;

@@ -1,14 +1,12 @@
 // The loader's round-trip check, shared by the fuzzer and the unit test that replays its corpus.
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "storage/EntryFormat.h"
 #include "storage/EntryParser.h"
 #include "storage/TextEncoding.h"
-#include "storage/TextFile.h"
 
 // Empty when the bytes pass: every loaded text is valid UTF-8 without a line end or trailing white
 // space, every description is non-empty, and saving the rows and loading them again gives the
@@ -16,11 +14,6 @@
 inline std::string CheckEntryRoundTrip(const std::string& strFileBytes)
 {
     const std::vector<EntryRow> loaded = ParseEntryTable(strFileBytes);
-    // The line-at-a-time parse against the text CTextFile delivers, parsed a character at a time.
-    std::vector<EntryRow> byCharacter;
-    ParseEntryText(DecodeTextBytes(strFileBytes), [&byCharacter](EntryRow&& row) { byCharacter.push_back(std::move(row)); });
-    if (!std::equal(loaded.begin(), loaded.end(), byCharacter.rbegin(), byCharacter.rend()))
-        return "the file's lines parsed at once differ from its characters parsed one by one";
     std::vector<EntryRow> expected = loaded;
     for (EntryRow& row : expected)
     {

@@ -239,23 +239,6 @@ TEST_F(FormCommandsTest, EveryChangeIsOnDiskAtOnce)
     EXPECT_EQ(ReadFile("kvl.dat"), "");
 }
 
-TEST_F(FormCommandsTest, InsertFieldsAsTopRowTakesWhatTheFormShows)
-{
-    m_pMain->m_strDescription.clear();
-    m_pMain->PushFields();
-    m_pMain->InsertFieldsAsTopRow();
-    EXPECT_EQ(Table().GetRowCount(), 0);
-
-    m_pMain->m_strDescription = "Loaded";
-    m_pMain->m_strDate.clear();
-    m_pMain->m_strOvertime = "1";
-    m_pMain->PushFields();
-    m_pMain->InsertFieldsAsTopRow();
-    ASSERT_EQ(Table().GetRowCount(), 1);
-    EXPECT_EQ(Row(0), (EntryRow{"Loaded", "", "1:00"}));
-    EXPECT_EQ(m_pMain->m_strOvertime, "1:00");
-}
-
 TEST(MessageTextTest, LineBreaksShowWithoutAStrayCharacter)
 {
     EXPECT_EQ(CToolkit::ToMessageText("Name Blank.\r\nNo entry added."), "Name Blank.\nNo entry added.");

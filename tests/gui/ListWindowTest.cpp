@@ -184,7 +184,7 @@ TEST_F(ListWindowTest, VeryLongTextsAreKeptWholeAndShownShortened)
 
     // The column gives way to Date and Overtime; the form shows the whole text.
     CEntryListCtrl* pList = table.GetListCtrl();
-    EXPECT_LE(pList->GetColumnWidth(0), pList->GetRowsWidth());
+    EXPECT_LE(pList->GetColumn(0)->GetWidth(), pList->GetRowsWidth());
     table.GetListCtrl()->MoveSelectionMark(1);
     ClickList();
     EXPECT_EQ(dialog.m_strDescription.size(), strHuge.size());

@@ -177,17 +177,10 @@ TEST_F(MainWindowTest, TableOperationsKeepRowsInOrder)
         table.InsertTopRow(psz);
         table.SetCellText(0, 1, std::string(psz) + "-date");
     }
-    EXPECT_EQ(table.GetCellText(0, 0), "A");
-    EXPECT_EQ(table.GetCellText(1, 0), "B");
-
-    dialog.ReverseRows();
     std::string strOrder;
     for (int i = 0; i < table.GetRowCount(); ++i)
         strOrder += table.GetCellText(i, 0);
-    EXPECT_EQ(strOrder, "EDCBA");
-    EXPECT_EQ(table.GetCellText(0, 1), "E-date");
-    dialog.ReverseRows();
-    EXPECT_EQ(table.GetCellText(0, 0), "A");
+    EXPECT_EQ(strOrder, "ABCDE");
     EXPECT_EQ(table.GetCellText(4, 1), "E-date");
 
     table.DeleteRow(0);
@@ -206,22 +199,6 @@ TEST_F(MainWindowTest, TableOperationsKeepRowsInOrder)
     const std::string strLong(700, 'w');
     table.SetCellText(2, 2, strLong);
     EXPECT_EQ(table.GetCellText(2, 2), strLong);
-}
-
-TEST_F(MainWindowTest, ReverseRowsOnSmallTables)
-{
-    CMainDialog& dialog = OpenMain();
-    CEntryTable& table = dialog.m_listEntries;
-    dialog.ReverseRows();  // empty
-    EXPECT_EQ(table.GetRowCount(), 0);
-    table.InsertTopRow("only");
-    dialog.ReverseRows();
-    EXPECT_EQ(table.GetCellText(0, 0), "only");
-    table.InsertTopRow("");  // empty texts move like any other
-    dialog.ReverseRows();
-    EXPECT_EQ(table.GetCellText(0, 0), "only");
-    EXPECT_EQ(table.GetCellText(1, 0), "");
-    EXPECT_EQ(dialog.m_nRowCount, 2);
 }
 
 TEST_F(MainWindowTest, SelectionMarkFollowsItsEntry)
@@ -244,7 +221,7 @@ TEST_F(MainWindowTest, ColumnsFitTheirWidestTextAndTheLastReachesTheEdge)
     CMainDialog& dialog = OpenMain();
     CEntryTable& table = dialog.m_listEntries;
     CEntryListCtrl* pList = table.GetListCtrl();
-    const auto width = [pList](int nColumn) { return pList->GetColumnWidth(nColumn); };
+    const auto width = [pList](int nColumn) { return pList->GetColumn(nColumn)->GetWidth(); };
     const auto reachesTheEdge = [&] { return width(0) + width(1) + width(2) == pList->GetRowsWidth(); };
     const auto widths = [&] {
         return std::to_string(width(0)) + " " + std::to_string(width(1)) + " " + std::to_string(width(2)) +
@@ -308,8 +285,8 @@ TEST_F(MainWindowTest, ThousandsOfDatesGetTheWidthOfTheWidest)
     table.AutosizeColumns();
     table.ResumeRedraw();
     const int nExpected = std::max(nWidest + pList->GetCellMargin(), pList->GetTitleWidth(1));
-    EXPECT_TRUE(WaitFor([&] { return pList->GetColumnWidth(1) == nExpected; }))
-        << pList->GetColumnWidth(1) << " for " << nExpected;
+    EXPECT_TRUE(WaitFor([&] { return pList->GetColumn(1)->GetWidth() == nExpected; }))
+        << pList->GetColumn(1)->GetWidth() << " for " << nExpected;
 }
 
 // Thousands of descriptions of one shape, and one that is wider only by its glyphs, in the
@@ -349,9 +326,9 @@ TEST_F(MainWindowTest, TheWidestDescriptionFitsWhateverItsScript)
         table.ResumeRedraw();
         const int nExpected = nWidest + pList->GetCellMargin();
         // Narrow enough not to give way to the other columns.
-        ASSERT_LE(nExpected + pList->GetColumnWidth(1) + pList->GetTitleWidth(2), pList->GetRowsWidth());
-        EXPECT_TRUE(WaitFor([&] { return pList->GetColumnWidth(0) == nExpected; }))
-            << pList->GetColumnWidth(0) << " for " << nExpected;
+        ASSERT_LE(nExpected + pList->GetColumn(1)->GetWidth() + pList->GetTitleWidth(2), pList->GetRowsWidth());
+        EXPECT_TRUE(WaitFor([&] { return pList->GetColumn(0)->GetWidth() == nExpected; }))
+            << pList->GetColumn(0)->GetWidth() << " for " << nExpected;
         CloseMain();
         std::remove("kvl.dat");  // the next case starts from an empty log
     }

@@ -292,6 +292,14 @@ std::map<std::string, std::string> CMemoryDisk::Files() const
 
 // The door: the scheduler comes in first, then the call is done on the folder.
 
+bool CMemoryDisk::HasName(uint64_t nInode) const
+{
+    for (const auto& name : m_names)
+        if (name.second == nInode)
+            return true;
+    return false;
+}
+
 bool CMemoryDoor::Enter(const char* pszOp, const std::string& strName)
 {
     if (m_bDead)
@@ -333,6 +341,23 @@ EDiskResult CMemoryDoor::Stat(const std::string& strName, DiskFileId& id)
     if (!Enter("Stat", strName))
         return EDiskResult::Failed;
     return m_disk.Stat(strName, id);
+}
+
+void CMemoryDoor::Follow(const std::string& strName, const DiskFileId& id)
+{
+    m_nFollowed = 0;
+    if (!Enter("Follow", strName))
+        return;
+    const uint64_t nInode = m_disk.InodeOf(strName);
+    if (nInode != 0 && nInode == id.nInode && m_disk.GetDevice() == id.nDevice)
+        m_nFollowed = nInode;
+}
+
+EFollowedFile CMemoryDoor::FollowedFile()
+{
+    if (m_nFollowed == 0 || !Enter("FollowedFile", std::string()))
+        return EFollowedFile::Unknown;
+    return m_disk.HasName(m_nFollowed) ? EFollowedFile::Named : EFollowedFile::Gone;
 }
 
 bool CMemoryDoor::IsHeldForWriting(const std::string& strName)

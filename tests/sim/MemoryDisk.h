@@ -63,6 +63,7 @@ public:
     bool HasInode(uint64_t nInode) const { return m_inodes.count(nInode) != 0; }
     SimInode& GetInode(uint64_t nInode) { return m_inodes.at(nInode); }
     uint64_t InodeOf(const std::string& strName) const;  // 0 when missing
+    bool HasName(uint64_t nInode) const;
     void TouchInode(uint64_t nInode);
 
     // A power cut, as far as the engine's work goes: names go back to what the last folder sync (and
@@ -138,6 +139,8 @@ public:
     EDiskResult SyncFolder() override;
     std::vector<std::string> List(const std::string& strSubfolder) override;
     EDiskResult MakeFolder(const std::string& strName) override;
+    void Follow(const std::string& strName, const DiskFileId& id) override;
+    EFollowedFile FollowedFile() override;
     long long NowNs() override;
     long ProcessId() override { return m_nPid; }
     bool IsProcessAlive(long nPid) override { return m_hook.IsProcessAlive(nPid); }
@@ -149,4 +152,5 @@ private:
     ISimHook& m_hook;
     long m_nPid;
     bool m_bDead = false;
+    uint64_t m_nFollowed = 0;
 };

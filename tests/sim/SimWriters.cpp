@@ -108,7 +108,8 @@ public:
     std::string Step(CSimWorld& world) override
     {
         CMemoryDisk& disk = world.Disk(m_nMachine);
-        const std::string strTemp = ".syncthing.kvl.dat.tmp";
+        // Its own temporary name: the sync tool's would be taken from under it.
+        const std::string strTemp = ".kvl.dat.renamer.tmp";
         if (m_nState == 0)
         {
             if (m_bStopped || SomeoneWrites(disk))
@@ -134,7 +135,8 @@ public:
             disk.Remove(strTemp, true);
             return "finds the log changed and drops " + strTemp;
         }
-        disk.Rename(strTemp, LOG_NAME, true, true);
+        if (disk.Rename(strTemp, LOG_NAME, true, true) != EDiskResult::Ok)
+            return "fails to rename " + strTemp + " over the log";
         world.Ledger().Acknowledge(m_row.strDescription);
         std::string strDone = "renames " + strTemp + " over the log: " + m_row.strDescription;
         m_row = EntryRow();

@@ -8,11 +8,11 @@
 
 namespace
 {
-const std::vector<EntryRow> WORKED_TABLE = {
+const std::vector<EntryRow> kWorkedTable = {
     {"Server move", "2005-03-02", "2:00"},
     {"Backup", "2005-03-01", "1:30"},
 };
-const std::string WORKED_BYTES =
+const std::string kWorkedBytes =
     "CREATOR=KVL 1.0\r\n"
     "DESCRIPTION=Backup\r\n"
     "OT=1:30\r\n"
@@ -25,10 +25,10 @@ const std::string WORKED_BYTES =
 
 TEST(EntryFileFormat, WorkedExampleByteForByte)
 {
-    const std::string strBytes = FormatEntryTable(WORKED_TABLE);
+    const std::string strBytes = FormatEntryTable(kWorkedTable);
     EXPECT_EQ(strBytes.size(), 116u);
-    EXPECT_EQ(strBytes, WORKED_BYTES);
-    EXPECT_EQ(ParseEntryTable(strBytes), WORKED_TABLE);
+    EXPECT_EQ(strBytes, kWorkedBytes);
+    EXPECT_EQ(ParseEntryTable(strBytes), kWorkedTable);
 }
 
 TEST(EntryFileFormat, HeaderOnlyWithRowsAndNoSeparatorAfterTheLast)

@@ -4,9 +4,6 @@
 #include "StorageEntryRowPrint.h"
 
 #include "storage/EntryParser.h"
-#include "storage/TextFile.h"
-
-#include <random>
 
 namespace
 {
@@ -17,10 +14,10 @@ struct SLoadCase
     std::vector<EntryRow> table;  // top row (newest) first
 };
 
-const std::string WORKED =
+const std::string kWorked =
     "CREATOR=KVL 1.0\r\nDESCRIPTION=Backup\r\nOT=1:30\r\nDATE=2005-03-01\r\n\r\n"
     "DESCRIPTION=Server move\r\nOT=2:00\r\nDATE=2005-03-02\r\n";
-const std::vector<EntryRow> WORKED_TABLE = {{"Server move", "2005-03-02", "2:00"}, {"Backup", "2005-03-01", "1:30"}};
+const std::vector<EntryRow> kWorkedTable = {{"Server move", "2005-03-02", "2:00"}, {"Backup", "2005-03-01", "1:30"}};
 
 std::string Replace(std::string str, const std::string& strFrom, const std::string& strTo)
 {
@@ -35,10 +32,10 @@ TEST(EntryFileParser, LoadsFileContents)
     const std::vector<SLoadCase> cases = {
         {"empty file", "", {}},
         {"header only", "CREATOR=KVL 1.0\r\n", {}},
-        {"worked example", WORKED, WORKED_TABLE},
-        {"no header", Replace(WORKED, "CREATOR=KVL 1.0\r\n", ""), WORKED_TABLE},
-        {"other header value", Replace(WORKED, "KVL 1.0", "XYZ 9"), WORKED_TABLE},
-        {"LF line ends", Replace(WORKED, "\r\n", "\n"), WORKED_TABLE},
+        {"worked example", kWorked, kWorkedTable},
+        {"no header", Replace(kWorked, "CREATOR=KVL 1.0\r\n", ""), kWorkedTable},
+        {"other header value", Replace(kWorked, "KVL 1.0", "XYZ 9"), kWorkedTable},
+        {"LF line ends", Replace(kWorked, "\r\n", "\n"), kWorkedTable},
         {"missing OT and DATE carried from the record before",
          "DESCRIPTION=a\r\nOT=1:00\r\nDATE=d1\r\nDESCRIPTION=b\r\nDATE=d2\r\nDESCRIPTION=c\r\nOT=3:00\r\n",
          {{"c", "d2", "3:00"}, {"b", "d2", "1:00"}, {"a", "d1", "1:00"}}},
@@ -73,14 +70,14 @@ TEST(EntryFileParser, LoadsFileContents)
         {"OT texts are not completed", "DESCRIPTION=a\r\nOT=0\r\n\r\nDESCRIPTION=b\r\nOT=1:1\r\n",
          {{"b", "", "1:1"}, {"a", "", "0"}}},
         // The last line counts without a line end, also the text before a Ctrl-Z on its line.
-        {"last line without line end", Replace(WORKED, "2005-03-02\r\n", "2005-03-02"), WORKED_TABLE},
+        {"last line without line end", Replace(kWorked, "2005-03-02\r\n", "2005-03-02"), kWorkedTable},
         {"only entry, date line without line end", "DESCRIPTION=a\r\nDATE=d", {{"a", "d", ""}}},
         {"text before a Ctrl-Z on its line", "DESCRIPTION=a\r\nDATE=d\x1a" "junk\r\n", {{"a", "d", ""}}},
         {"description before a Ctrl-Z", "DESCRIPTION=a\r\nDESCRIPTION=b\x1a", {{"b", "", ""}, {"a", "", ""}}},
 
         // A UTF-8 byte-order mark at the start is skipped; anywhere else it is text.
-        {"byte-order mark before the header", "\xEF\xBB\xBF" + WORKED, WORKED_TABLE},
-        {"byte-order mark without the header", "\xEF\xBB\xBF" + Replace(WORKED, "CREATOR=KVL 1.0\r\n", ""), WORKED_TABLE},
+        {"byte-order mark before the header", "\xEF\xBB\xBF" + kWorked, kWorkedTable},
+        {"byte-order mark without the header", "\xEF\xBB\xBF" + Replace(kWorked, "CREATOR=KVL 1.0\r\n", ""), kWorkedTable},
         {"byte-order mark on a later line", "DESCRIPTION=a\r\n\xEF\xBB\xBF" "DESCRIPTION=b\r\n", {{"a", "", ""}}},
         {"half a byte-order mark", "\xEF\xBB" "DESCRIPTION=a\r\n", {}},
     };
@@ -119,43 +116,5 @@ TEST(EntryFileParser, TextsFromAnotherCodePage)
     {
         SCOPED_TRACE(c.pszName);
         EXPECT_EQ(ParseEntryTable(c.strFile), c.table);
-    }
-}
-
-// The loader parses the file's bytes a line at a time; it must read them exactly as the text that
-// CTextFile delivers, parsed a character at a time. Line ends, Ctrl-Z and byte-order marks in every
-// place, then random mixes of them.
-TEST(EntryFileParser, LinesAtOnceAsCharactersOneByOne)
-{
-    auto byCharacter = [](const std::string& strBytes) {
-        std::vector<EntryRow> rows;
-        ParseEntryText(DecodeTextBytes(strBytes), [&rows](EntryRow&& row) { rows.push_back(std::move(row)); });
-        return rows;
-    };
-    auto byLine = [](const std::string& strBytes) {
-        std::vector<EntryRow> rows;
-        ParseEntryBytes(strBytes, [&rows](EntryRow&& row) { rows.push_back(std::move(row)); });
-        return rows;
-    };
-    std::vector<std::string> files = {
-        "", "\r", "\n", "\r\n", "\x1a", "DESCRIPTION=a", "DESCRIPTION=a\r", "DESCRIPTION=a\r\r\n",
-        "DESCRIPTION=a\rb\r\nOT=1\r", "DESCRIPTION=a\r\x1a\nDATE=d", "\xEF\xBB\xBF" "DESCRIPTION=a\n",
-        "\r\nDESCRIPTION=a\n\rOT=2\n", "DESCRIPTION=a\x1a\r\nDESCRIPTION=b", WORKED,
-    };
-    const char* const pieces[] = {"DESCRIPTION=", "OT=", "DATE=", "x", " ", "\r", "\n", "\r\n", "\x1a", "=",
-                                  "\xEF\xBB\xBF", "\xC3", "\xA4", "CREATOR=KVL 1.0"};
-    std::mt19937 random(7);
-    for (int nFile = 0; nFile < 2000; ++nFile)
-    {
-        std::string strFile;
-        const int nPieces = static_cast<int>(random() % 24);
-        for (int i = 0; i < nPieces; ++i)
-            strFile += pieces[random() % (sizeof pieces / sizeof *pieces)];
-        files.push_back(strFile);
-    }
-    for (const std::string& strFile : files)
-    {
-        SCOPED_TRACE(testing::PrintToString(strFile));
-        ASSERT_EQ(byLine(strFile), byCharacter(strFile));
     }
 }

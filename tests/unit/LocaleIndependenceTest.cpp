@@ -5,14 +5,15 @@
 #include "StorageTestDir.h"
 #include "report/Duration.h"
 #include "report/ReportFill.h"
-#include "storage/EntryFile.h"
+#include "storage/FolderDisk.h"
+#include "storage/LogEngine.h"
 
 #include <cctype>
 #include <clocale>
 
 namespace
 {
-const std::vector<EntryRow> TABLE = {
+const std::vector<EntryRow> kTable = {
     {"\xC3\x9C" "berstunden f\xC3\xBCr M\xC3\xBCller", "2024-03-01", "1:30"},
     {"ERSTE \xC3\x89TAPE, \xC3\xA9tape", "2024-03-02", " 2:05"},
     {"\xC2\xA0non-breaking space\xC2\xA0", "2024-03-03", "1,5"},
@@ -38,24 +39,31 @@ protected:
         CStorageDirTest::TearDown();
     }
 
-    // Saves, loads and reports TABLE in the current locale, and reads the file saved under "C".
+    static std::vector<EntryRow> Load(const std::string& strName)
+    {
+        CFolderDisk disk(strName);
+        return CLogEngine(disk, disk.GetDataName()).Load().rows;
+    }
+
+    // Saves, loads and reports kTable in the current locale, and reads the file saved under "C".
     static Observed Observe(const std::string& strName, std::vector<EntryRow>* pLoadedFromC = nullptr)
     {
         Observed seen;
-        CEntryFile file(strName);
-        EXPECT_TRUE(file.Save(TABLE.size(), [](size_t i) -> const EntryRow& { return TABLE[i]; }));
-        seen.strFileBytes = ReadBytes(strName);
-        file.Load([&seen](EntryRow&& row) { seen.loaded.insert(seen.loaded.begin(), std::move(row)); });
-        if (pLoadedFromC)
         {
-            CEntryFile fromC("c-" + strName);
-            fromC.Load([pLoadedFromC](EntryRow&& row) { pLoadedFromC->insert(pLoadedFromC->begin(), row); });
+            CFolderDisk disk(strName);
+            CLogEngine engine(disk, disk.GetDataName());
+            EXPECT_EQ(engine.Load().eResult, EDiskResult::Ok);
+            EXPECT_TRUE(engine.Cycle(kTable).bSaved);
         }
+        seen.strFileBytes = ReadBytes(strName);
+        seen.loaded = Load(strName);
+        if (pLoadedFromC)
+            *pLoadedFromC = Load("c-" + strName);
         seen.strReport = FillReport("#COUNT# #VALUE# #TOTALMINS#\n#DATA#",
-                                    "#OT#|#DATE#|#DESCRIPTION#|#RUNNINGTOTAL#\n", TABLE.size(),
-                                    [](size_t i) -> const EntryRow& { return TABLE[i]; },
+                                    "#OT#|#DATE#|#DESCRIPTION#|#RUNNINGTOTAL#\n", kTable.size(),
+                                    [](size_t i) -> const EntryRow& { return kTable[i]; },
                                     "file:///usr/share/vantrell/help/");
-        for (const EntryRow& row : TABLE)
+        for (const EntryRow& row : kTable)
             seen.durations.push_back(std::to_string(ParseDuration(row.strOvertime)) + " " +
                                      FormatDuration(ParseDuration(row.strOvertime)));
         return seen;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MemLogDisk.h"
+#include "MemoryFolder.h"
 #include "StorageEntryRowPrint.h"
 #include "StorageTableCases.h"
 #include "storage/EntryFormat.h"
@@ -16,14 +16,14 @@
 
 namespace
 {
-const char DATA[] = "kvl.dat";
+const char kData[] = "kvl.dat";
 
 std::string FileOf(const std::string& strNames)
 {
     return FormatEntryTable(Rows(strNames));
 }
 
-std::string NamesIn(const CMemLogDisk& disk, const std::string& strName = DATA)
+std::string NamesIn(const CMemoryFolder& disk, const std::string& strName = kData)
 {
     return Names(ParseEntryTable(disk.Bytes(strName)));
 }
@@ -37,11 +37,12 @@ std::string Sorted(std::string str)
 // A window's table: loads, then saves after each change as the window does.
 struct SSide
 {
-    CMemLogDisk& disk;
+    CMemoryFolder& disk;
+    CMemoryDoor door;  // each window's own: what it follows is its own
     CLogEngine engine;
     Table rows;
 
-    explicit SSide(CMemLogDisk& d) : disk(d), engine(d, DATA)
+    explicit SSide(CMemoryFolder& d) : disk(d), door(d.disk, d, 100), engine(door, kData)
     {
         rows = engine.Load().rows;
     }
@@ -71,8 +72,8 @@ struct SSide
 TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 {
     const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
-    CMemLogDisk laptop;
-    laptop.Put(DATA, FileOf("abcdefghij"));
+    CMemoryFolder laptop;
+    laptop.Put(kData, FileOf("abcdefghij"));
     laptop.Wait();
     SSide here(laptop);
     // Offline: five added here, two deleted; the other machine added five and updated c to C.
@@ -80,10 +81,10 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     here.Delete('a');
     here.Delete('b');
     ASSERT_TRUE(here.Save().bSaved);
-    const std::string strOurs = laptop.Bytes(DATA);
+    const std::string strOurs = laptop.Bytes(kData);
     laptop.Wait();
-    laptop.RenameOver(DATA, strCopy);
-    laptop.Put(DATA, FileOf("VWXYZabCdefghij"));
+    laptop.RenameOver(kData, strCopy);
+    laptop.Put(kData, FileOf("VWXYZabCdefghij"));
     laptop.Wait();
 
     const LogOutcome out = here.Save();
@@ -91,6 +92,7 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     EXPECT_EQ(Sorted(Names(here.rows)), Sorted("klmnoVWXYZCcdefghij"));
     EXPECT_EQ(NamesIn(laptop), Names(here.rows));
     EXPECT_TRUE(out.wentOut.empty());
+    EXPECT_TRUE(out.bNotGrown);
     ASSERT_EQ(out.copies.size(), 1u);
     EXPECT_TRUE(out.copies[0].bOwnSave);
     EXPECT_EQ(out.copies[0].eFate, ECopyFate::MovedAside);
@@ -99,8 +101,8 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     // The other machine gets this side's save as the conflict copy. What that copy grew from cannot
     // be told there (a copy written after the shared version may still predate entries in it), so its
     // additions come in and what it lacks stays: the two deletions come back rather than risk a loss.
-    CMemLogDisk desktop;
-    desktop.Put(DATA, FileOf("abcdefghij"));
+    CMemoryFolder desktop;
+    desktop.Put(kData, FileOf("abcdefghij"));
     desktop.Wait();
     SSide there(desktop);
     there.Add("VWXYZ");
@@ -119,17 +121,17 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
 // Two different updates of one entry keep both versions, and the outcome says so.
 TEST(LogEngineTest, BothSidesUpdateOneEntry)
 {
-    CMemLogDisk disk;
-    disk.Put(DATA, FormatEntryTable({{"Backup", "2024-05-06", "1:00"}}));
+    CMemoryFolder disk;
+    disk.Put(kData, FormatEntryTable({{"Backup", "2024-05-06", "1:00"}}));
     disk.Wait();
     SSide here(disk);
     here.rows[0].strOvertime = "2:00";
-    disk.Put(DATA, FormatEntryTable({{"Backup", "2024-05-06", "1:30"}}));
+    disk.Put(kData, FormatEntryTable({{"Backup", "2024-05-06", "1:30"}}));
     disk.Wait();
     const LogOutcome out = here.Save();
     EXPECT_EQ(out.nChangedBothWays, 1u);
     ASSERT_EQ(here.rows.size(), 2u);
-    EXPECT_EQ(ParseEntryTable(disk.Bytes(DATA)), here.rows);
+    EXPECT_EQ(ParseEntryTable(disk.Bytes(kData)), here.rows);
 }
 
 // Another program's careful save (a new file renamed over the log) that lands at any moment between
@@ -139,8 +141,8 @@ TEST(LogEngineTest, CarefulSaveBeforeExchangeComesIn)
     for (const char* pszCall : {"WriteNew", "Exchange"})
     {
         SCOPED_TRACE(pszCall);
-        CMemLogDisk disk;
-        disk.Put(DATA, FileOf("ab"));
+        CMemoryFolder disk;
+        disk.Put(kData, FileOf("ab"));
         disk.Wait();
         SSide here(disk);
         here.Add("x");
@@ -148,7 +150,7 @@ TEST(LogEngineTest, CarefulSaveBeforeExchangeComesIn)
         disk.before = [&](const std::string& strNow) {
             if (strNow != strCall)
                 return;
-            disk.Put(DATA, FileOf("yab"));
+            disk.Put(kData, FileOf("yab"));
             disk.before = nullptr;
         };
         const LogOutcome out = here.Save();
@@ -163,16 +165,16 @@ TEST(LogEngineTest, CarefulSaveBeforeExchangeComesIn)
 // in between stays there, and its entry comes in at once.
 TEST(LogEngineTest, WithoutExchangeANewcomerIsNeverReplaced)
 {
-    CMemLogDisk disk;
-    disk.bExchange = false;
-    disk.Put(DATA, FileOf("ab"));
+    CMemoryFolder disk;
+    disk.disk.m_bNoExchange = true;
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
     here.Add("x");
     disk.before = [&](const std::string& strCall) {
         if (strCall != "Link")
             return;
-        disk.Put(DATA, FileOf("yab"));
+        disk.Put(kData, FileOf("yab"));
         disk.before = nullptr;
     };
     const LogOutcome out = here.Save();
@@ -185,13 +187,12 @@ TEST(LogEngineTest, WithoutExchangeANewcomerIsNeverReplaced)
 // once, the half record is not taken, and once the writer is done it comes in at the run asked for.
 TEST(LogEngineTest, UnfinishedRecordIsCarriedToTheNextRun)
 {
-    CMemLogDisk disk;
-    disk.Put(DATA, FileOf("ab"));
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
-    disk.Append(DATA, "\r\nDESCRIPTION=z\r\nOT=");
-    const auto pWriting = disk.File(DATA);
-    pWriting->bHeldOpen = true;
+    disk.Append(kData, "\r\nDESCRIPTION=z\r\nOT=");
+    const uint64_t nWriting = disk.disk.OpenForWriting(kData);
     here.Add("x");
     const LogOutcome out = here.Save();
     EXPECT_TRUE(out.bSaved);
@@ -200,10 +201,10 @@ TEST(LogEngineTest, UnfinishedRecordIsCarriedToTheNextRun)
     EXPECT_EQ(NamesIn(disk), "xab");
 
     // The writer finishes its record in the file it has open, which is no longer the log.
-    disk.Wait(LOG_SETTLE_NS / 2);
-    pWriting->strBytes += "1:00\r\nDATE=2024-05-06\r\n";
-    pWriting->bHeldOpen = false;
-    pWriting->nModifiedNs = pWriting->nChangedNs = disk.nNow;
+    disk.Wait(kLogSettleNs / 2);
+    disk.disk.GetInode(nWriting).strBytes += "1:00\r\nDATE=2024-05-06\r\n";
+    disk.disk.TouchInode(nWriting);
+    disk.disk.CloseForWriting(nWriting);
     disk.Wait();
     const LogOutcome later = here.Save();
     EXPECT_EQ(Names(later.cameIn), "z");
@@ -216,12 +217,12 @@ TEST(LogEngineTest, UnfinishedRecordIsCarriedToTheNextRun)
 TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
 {
     const std::string strCopy = "kvl.sync-conflict-20261213-101010-ABCDEFG.dat";
-    CMemLogDisk disk;
-    disk.Put(DATA, FileOf("ab"));
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
     disk.Put(strCopy, FileOf("yab") + "\r\nDESCRIPTION=z\r\nOT=");
-    disk.File(strCopy)->bHeldOpen = true;
+    const uint64_t nCopy = disk.disk.OpenForWriting(strCopy);
     disk.Wait();
     LogOutcome out = here.Save();
     EXPECT_TRUE(out.copies.empty());
@@ -229,7 +230,7 @@ TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
     EXPECT_EQ(NamesIn(disk), "ab");
 
     disk.Append(strCopy, "1:00\r\nDATE=2024-05-06\r\n");
-    disk.File(strCopy)->bHeldOpen = false;
+    disk.disk.CloseForWriting(nCopy);
     disk.Wait();
     out = here.Save();
     ASSERT_EQ(out.copies.size(), 1u);
@@ -241,13 +242,13 @@ TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
 // deletions are asked about; the copies kept for that question stay few.
 TEST(LogEngineTest, ManyDeletionsAreSavedFirstThenAsked)
 {
-    CMemLogDisk disk;
-    disk.Put(DATA, FileOf("abcdefghij"));
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("abcdefghij"));
     disk.Wait();
     SSide here(disk);
     for (int nRound = 0; nRound < 5; ++nRound)
     {
-        disk.Put(DATA, FileOf("ab"));
+        disk.Put(kData, FileOf("ab"));
         disk.Wait();
         here.Add(std::string(1, static_cast<char>('k' + nRound)));
         const LogOutcome out = here.Save();
@@ -261,15 +262,37 @@ TEST(LogEngineTest, ManyDeletionsAreSavedFirstThenAsked)
     const std::vector<std::string> names = disk.Names();
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& s) { return s.find(".before-merge-") != std::string::npos; }),
-              static_cast<long>(LOG_MERGE_COPIES_KEPT));
+              static_cast<long>(kLogMergeCopiesKept));
+}
+
+// Copies of one second are numbered: "-10" is newer than "-9", and the newest few are the ones kept.
+TEST(LogEngineTest, TheNewestMergeCopiesAreKept)
+{
+    const std::string strStem = "kvl.dat.before-merge-20231101-000000";
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("abcdefghij"));
+    for (int n = 1; n <= 11; ++n)
+        disk.Put(n == 1 ? strStem : strStem + "-" + std::to_string(n), FileOf("a"));
+    disk.Wait();
+    SSide here(disk);
+    disk.Put(kData, FileOf("ab"));
+    disk.Wait();
+    here.Add("k");
+    const LogOutcome out = here.Save();
+    ASSERT_FALSE(out.strMergeCopy.empty());
+    std::vector<std::string> kept;
+    for (const std::string& strName : disk.Names())
+        if (strName.find(".before-merge-") != std::string::npos)
+            kept.push_back(strName);
+    EXPECT_EQ(kept, std::vector<std::string>({strStem + "-10", strStem + "-11", out.strMergeCopy}));
 }
 
 // Two windows on one log: each save grows from the other's, so a deletion there of an entry added
 // here goes here too.
 TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
 {
-    CMemLogDisk disk;
-    disk.Put(DATA, FileOf("ab"));
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide one(disk);
     SSide two(disk);
@@ -286,12 +309,32 @@ TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
     EXPECT_EQ(Names(one.rows), "ab");
 }
 
+// A saved text that loads back otherwise (a CR written as a space, trailing blanks cut) is no
+// change of the other side's: a merge over the file keeps it once.
+TEST(LogEngineTest, OwnTextsReadBackDifferentlyAreNotDoubled)
+{
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("a"));
+    disk.Wait();
+    SSide here(disk);
+    here.rows.insert(here.rows.begin(), EntryRow{"x\ry", "2005-03-01 ", "1:30"});
+    ASSERT_TRUE(here.Save().bSaved);
+    const Table saved = here.rows;
+    disk.Wait();
+    disk.Put(kData, disk.Bytes(kData) + "\r\n" + FileOf("z").substr(std::string("CREATOR=KVL 1.0\r\n").size()));
+    disk.Wait();
+    const LogOutcome out = here.Save();
+    EXPECT_EQ(Names(out.cameIn), "z");
+    EXPECT_TRUE(out.wentOut.empty());
+    EXPECT_EQ(here.rows, (Table{Rows("z")[0], saved[0], saved[1]}));
+}
+
 // A save on a log that stands as this engine left it reads nothing whole; the file monitor's look
 // costs a stamp.
 TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
 {
-    CMemLogDisk disk;
-    disk.Put(DATA, FileOf("ab"));
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
     here.Add("x");
@@ -303,7 +346,9 @@ TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
     here.Save();
     EXPECT_EQ(disk.nReads, 0);
     EXPECT_EQ(NamesIn(disk), "yxab");
-    disk.Append(DATA, "\r\nDESCRIPTION=z\r\nOT=1:00\r\nDATE=2024-05-06\r\n");
+    // One backup a run: the file as it was loaded, not a save of this run.
+    EXPECT_EQ(disk.Bytes("kvl.dat.bak"), FileOf("ab"));
+    disk.Append(kData, "\r\nDESCRIPTION=z\r\nOT=1:00\r\nDATE=2024-05-06\r\n");
     EXPECT_TRUE(here.engine.LooksChanged());
 }
 
@@ -311,8 +356,8 @@ TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
 // holds and the save removes it. A log too large is refused, never read, and not written over.
 TEST(LogEngineTest, LeftBehindFileComesInAndTooLargeIsRefused)
 {
-    CMemLogDisk disk;
-    disk.Put(DATA, FileOf("ab"));
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
     const std::string strLeft = ".kvl.dat.99-00ff00ff00ff00ff.tmp";
     disk.Put(strLeft, FileOf("yab"));
     disk.Wait();
@@ -320,16 +365,16 @@ TEST(LogEngineTest, LeftBehindFileComesInAndTooLargeIsRefused)
     EXPECT_EQ(Names(here.rows), "yab");
     here.Save();
     EXPECT_EQ(NamesIn(disk), "yab");
-    EXPECT_EQ(disk.File(strLeft), nullptr);
+    EXPECT_FALSE(disk.Has(strLeft));
 
-    const std::string strHuge(static_cast<size_t>(LOG_MAX_FILE_BYTES) + 1, 'x');
-    disk.Put(DATA, strHuge);
+    const std::string strHuge(static_cast<size_t>(kLogMaxFileBytes) + 1, 'x');
+    disk.Put(kData, strHuge);
     disk.Wait();
     here.Add("z");
     const LogOutcome out = here.Save();
     EXPECT_FALSE(out.bSaved);
     EXPECT_EQ(out.eFailure, EDiskResult::TooLarge);
-    EXPECT_EQ(disk.File(DATA)->strBytes.size(), strHuge.size());
-    CLogEngine fresh(disk, DATA);
+    EXPECT_EQ(disk.Bytes(kData).size(), strHuge.size());
+    CLogEngine fresh(disk.door, kData);
     EXPECT_EQ(fresh.Load().eResult, EDiskResult::TooLarge);
 }

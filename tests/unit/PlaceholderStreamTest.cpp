@@ -13,7 +13,8 @@ TEST(PlaceholderStreamTest, EverySplitGivesTheWholeTextsResult)
     for (const char* pszText : texts)
     {
         const std::string strText = pszText;
-        const std::string strWanted = ReplacePlaceholder(strText, "#COUNT#", "#COUNT#!");
+        std::string strWanted;
+        ReplacePlaceholderInto(strWanted, strText, "#COUNT#", "#COUNT#!");
         // Split into three pieces at every pair of points.
         for (size_t i = 0; i <= strText.size(); ++i)
             for (size_t j = i; j <= strText.size(); ++j)

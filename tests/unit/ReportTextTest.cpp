@@ -39,7 +39,10 @@ TEST(ReplacePlaceholder, Cases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE("'" + c.strText + "' '" + c.strPlaceholder + "' -> '" + c.strValue + "'");
-        EXPECT_EQ(ReplacePlaceholder(c.strText, c.strPlaceholder, c.strValue), c.strExpected);
+        // Into a buffer that holds a former result, as the report reuses it.
+        std::string strResult = "former";
+        ReplacePlaceholderInto(strResult, c.strText, c.strPlaceholder, c.strValue);
+        EXPECT_EQ(strResult, c.strExpected);
     }
 }
 
@@ -61,7 +64,9 @@ TEST(EscapeHtml, Cases)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.strText);
-        EXPECT_EQ(EscapeHtml(c.strText), c.strExpected);
+        std::string strResult = "former";
+        EscapeHtmlInto(strResult, c.strText);
+        EXPECT_EQ(strResult, c.strExpected);
     }
 }
 

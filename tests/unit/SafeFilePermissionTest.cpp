@@ -3,25 +3,26 @@
 // new file can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <grp.h>
 #include <pwd.h>
 
 #include "StorageTestDir.h"
-#include "storage/EntryFile.h"
 #include "storage/EntryFormat.h"
 #include "storage/FileOps.h"
+#include "storage/FolderDisk.h"
 #include "storage/InPlaceReason.h"
-#include "storage/SafeFile.h"
+#include "storage/LogEngine.h"
 
 namespace
 {
-const std::string OLD_BYTES = "CREATOR=KVL 1.0\r\nDESCRIPTION=old\r\nOT=1:00\r\nDATE=2001-01-01\r\n";
-const std::string NEW_BYTES = "CREATOR=KVL 1.0\r\nDESCRIPTION=new entry\r\nOT=2:00\r\nDATE=2002-02-02\r\n";
+const std::string kOldBytes = "CREATOR=KVL 1.0\r\nDESCRIPTION=old\r\nOT=1:00\r\nDATE=2001-01-01\r\n";
+const std::string kNewBytes = "CREATOR=KVL 1.0\r\nDESCRIPTION=new entry\r\nOT=2:00\r\nDATE=2002-02-02\r\n";
 
 // What a replacement did, as the child's exit code tells it.
 enum EOutcome { REFUSED = 0, REPLACED = 1, IN_PLACE = 2 };
-const char* const OUTCOME_NAMES[] = {"refused", "replaced", "in place"};
+const char* const kOutcomeNames[] = {"refused", "replaced", "in place"};
 
 struct FileInfo
 {
@@ -32,15 +33,17 @@ struct FileInfo
 };
 
 // A whole save of one new entry over kvl.dat in the current folder, as the window makes it.
-int SaveNewEntry()
+int SaveNewEntry(const std::string& strDescription = "new entry")
 {
-    CEntryFile file;
-    file.Load([](EntryRow&&) {});
-    const std::vector<EntryRow> table = {{"new entry", "2002-02-02", "2:00"}};
-    EntrySaveReport report;
-    if (!file.Save(table.size(), [&table](size_t i) -> const EntryRow& { return table[i]; }, &report))
+    CFolderDisk disk("kvl.dat");
+    CLogEngine engine(disk, disk.GetDataName());
+    // As in the window, a load that failed still lets the user add: the save must refuse.
+    if (disk.IsOpen())
+        engine.Load();
+    const LogOutcome out = engine.Cycle({{strDescription, "2002-02-02", "2:00"}});
+    if (!out.bSaved)
         return REFUSED;
-    return report.bWroteInPlace ? IN_PLACE : REPLACED;
+    return out.bWroteInPlace ? IN_PLACE : REPLACED;
 }
 
 FileInfo InfoOf(const std::string& strName)
@@ -102,6 +105,7 @@ TEST_F(SafeFilePermissionTest, ReplacementFollowsWhatTheUserMayDo)
         {"own file in own folder", true, true, true, 0644, REPLACED},
         {"new file in own folder", true, false, true, 0, REPLACED},
         {"own read-only file", true, true, true, 0444, REFUSED},
+        {"own file it may not read", true, true, true, 0200, REFUSED},
         {"root's 0644 file in own folder", true, true, false, 0644, REFUSED},
         {"root's 0666 file in own folder", true, true, false, 0666, IN_PLACE},
         {"own file in root's folder", false, true, true, 0640, IN_PLACE},
@@ -118,7 +122,7 @@ TEST_F(SafeFilePermissionTest, ReplacementFollowsWhatTheUserMayDo)
         const std::string strFile = strFolder + "/kvl.dat";
         if (c.bFileExists)
         {
-            WriteBytes(strFile, OLD_BYTES);
+            WriteBytes(strFile, kOldBytes);
             ASSERT_EQ(chmod(strFile.c_str(), c.nFileMode), 0);
             if (c.bUserFile)
             {
@@ -131,24 +135,22 @@ TEST_F(SafeFilePermissionTest, ReplacementFollowsWhatTheUserMayDo)
         }
         const FileInfo before = InfoOf(strFile);
 
-        const int nResult = RunAsUser(strFolder, [] {
-            bool bInPlace = false;
-            if (!ReplaceFileContents("kvl.dat", NEW_BYTES, nullptr, &bInPlace))
-                return static_cast<int>(REFUSED);
-            return static_cast<int>(bInPlace ? IN_PLACE : REPLACED);
-        });
+        const int nResult = RunAsUser(strFolder, [] { return SaveNewEntry(); });
         ASSERT_LT(nResult, 3) << "child failed: " << nResult;
-        EXPECT_STREQ(OUTCOME_NAMES[nResult], OUTCOME_NAMES[c.eExpected]);
+        EXPECT_STREQ(kOutcomeNames[nResult], kOutcomeNames[c.eExpected]);
 
         const FileInfo after = InfoOf(strFile);
-        EXPECT_EQ(ListDir(strFolder), c.bFileExists || nResult != REFUSED ? std::vector<std::string>{"kvl.dat"}
-                                                                          : std::vector<std::string>{});
+        // The backup aside, where the folder takes it.
+        std::vector<std::string> names = ListDir(strFolder);
+        names.erase(std::remove(names.begin(), names.end(), "kvl.dat.bak"), names.end());
+        EXPECT_EQ(names, c.bFileExists || nResult != REFUSED ? std::vector<std::string>{"kvl.dat"}
+                                                             : std::vector<std::string>{});
         if (nResult == REFUSED)
         {
-            EXPECT_EQ(ReadBytes(strFile), c.bFileExists ? OLD_BYTES : "(no regular file)");
+            EXPECT_EQ(ReadBytes(strFile), c.bFileExists ? kOldBytes : "(no regular file)");
             continue;
         }
-        EXPECT_EQ(ReadBytes(strFile), NEW_BYTES);
+        EXPECT_EQ(ReadBytes(strFile), kNewBytes);
         if (!c.bFileExists)
             continue;
         // An existing file keeps its owner and mode; in place it also stays the same file.
@@ -163,18 +165,16 @@ TEST_F(SafeFilePermissionTest, ReplacementFollowsWhatTheUserMayDo)
 TEST_F(SafeFilePermissionTest, RootKeepsOwnerAndModeBits)
 {
     ASSERT_EQ(geteuid(), 0u) << "this case needs root";
-    WriteBytes("kvl.dat", OLD_BYTES);
+    WriteBytes("kvl.dat", kOldBytes);
     ASSERT_EQ(chmod("kvl.dat", 0444), 0);
-    EXPECT_FALSE(ReplaceFileContents("kvl.dat", NEW_BYTES));
-    EXPECT_EQ(ReadBytes("kvl.dat"), OLD_BYTES);
+    EXPECT_EQ(SaveNewEntry(), REFUSED);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kOldBytes);
 
     ASSERT_EQ(chmod("kvl.dat", 0600), 0);
     ASSERT_EQ(chown("kvl.dat", m_nUser, m_nGroup), 0);
     const ino_t nInode = InfoOf("kvl.dat").nInode;
-    bool bInPlace = false;
-    ASSERT_TRUE(ReplaceFileContents("kvl.dat", NEW_BYTES, nullptr, &bInPlace));
-    EXPECT_TRUE(bInPlace);
-    EXPECT_EQ(ReadBytes("kvl.dat"), NEW_BYTES);
+    ASSERT_EQ(SaveNewEntry(), IN_PLACE);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kNewBytes);
     EXPECT_EQ(InfoOf("kvl.dat").nOwner, m_nUser);
     EXPECT_EQ(InfoOf("kvl.dat").nMode, 0600u);
     EXPECT_EQ(InfoOf("kvl.dat").nInode, nInode);
@@ -184,21 +184,21 @@ TEST_F(SafeFilePermissionTest, RootKeepsOwnerAndModeBits)
 // are written in place, and the save says so.
 TEST_F(SafeFilePermissionTest, EntryFileSavedInPlaceSaysSo)
 {
-    WriteBytes("kvl.dat", OLD_BYTES);
+    WriteBytes("kvl.dat", kOldBytes);
     WriteBytes("kvl.dat.bak", "older backup");
     for (const char* pszName : {"kvl.dat", "kvl.dat.bak"})
     {
         ASSERT_EQ(chown(pszName, m_nUser, m_nGroup), 0);
         ASSERT_EQ(chmod(pszName, 0600), 0);
     }
-    EXPECT_EQ(RunAsUser(m_strDir, SaveNewEntry), IN_PLACE);
-    EXPECT_EQ(ReadBytes("kvl.dat"), NEW_BYTES);
-    EXPECT_EQ(ReadBytes("kvl.dat.bak"), OLD_BYTES);
+    EXPECT_EQ(RunAsUser(m_strDir, [] { return SaveNewEntry(); }), IN_PLACE);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kNewBytes);
+    EXPECT_EQ(ReadBytes("kvl.dat.bak"), kOldBytes);
     EXPECT_EQ(ListDir(), (std::vector<std::string>{"kvl.dat", "kvl.dat.bak"}));
 }
 
-// The reason told for a save in place is the one that held: another user's file, a group the user is
-// not in, or a folder that takes no new file.
+// The reason told for a save in place is the one that held: another user's file, or a folder that
+// takes no new file.
 TEST_F(SafeFilePermissionTest, TheReasonForASaveInPlaceIsTheOneThatHeld)
 {
     const struct
@@ -210,13 +210,12 @@ TEST_F(SafeFilePermissionTest, TheReasonForASaveInPlaceIsTheOneThatHeld)
         EInPlaceReason eReason;
     } cases[] = {
         {"another user's file", false, true, 0777, EInPlaceReason::OtherOwner},
-        {"a group the user is not in", true, false, 0777, EInPlaceReason::ForeignGroup},
         {"a folder that takes no new file", true, true, 0755, EInPlaceReason::FolderClosed},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszCase);
-        WriteBytes("kvl.dat", OLD_BYTES);
+        WriteBytes("kvl.dat", kOldBytes);
         ASSERT_EQ(chown("kvl.dat", c.bOwnFile ? m_nUser : 0, c.bOwnGroup ? m_nGroup : 0), 0);
         ASSERT_EQ(chmod("kvl.dat", 0666), 0);
         ASSERT_EQ(chmod(m_strDir.c_str(), c.nFolderMode), 0);
@@ -231,22 +230,10 @@ TEST_F(SafeFilePermissionTest, TheReasonForASaveInPlaceIsTheOneThatHeld)
     }
 }
 
-// In place, each failing call is reported; a disk that fills up while the text grows leaves the old
-// text whole, since the growth is written before any old byte is touched.
+// In place, each failing call is reported, and no other file is left.
 TEST_F(SafeFilePermissionTest, InPlaceFailuresAreReported)
 {
-    const std::string strGrown = NEW_BYTES + std::string(20000, 'x');
-    WriteBytes("kvl.dat", OLD_BYTES);
-    ASSERT_EQ(chown("kvl.dat", m_nUser, m_nGroup), 0);
     ASSERT_EQ(chown(m_strDir.c_str(), 0, 0), 0);
-    const int nResult = RunAsUser(m_strDir, [&] {
-        LimitFileSize(4096);
-        bool bInPlace = true;
-        return ReplaceFileContents("kvl.dat", strGrown, nullptr, &bInPlace) || bInPlace ? 1 : 0;
-    });
-    EXPECT_EQ(nResult, 0);
-    EXPECT_EQ(ReadBytes("kvl.dat"), OLD_BYTES);
-
     struct SFault
     {
         const char* pszName;
@@ -261,13 +248,45 @@ TEST_F(SafeFilePermissionTest, InPlaceFailuresAreReported)
     for (const SFault& fault : faults)
     {
         SCOPED_TRACE(fault.pszName);
-        WriteBytes("kvl.dat", OLD_BYTES);
+        WriteBytes("kvl.dat", kOldBytes);
+        ASSERT_EQ(chown("kvl.dat", m_nUser, m_nGroup), 0);
         const int nFaulty = RunAsUser(m_strDir, [&] {
             fault.pfnInstall();
-            bool bInPlace = true;
-            return ReplaceFileContents("kvl.dat", NEW_BYTES, nullptr, &bInPlace) || bInPlace ? 1 : 0;
+            return SaveNewEntry();
         });
         EXPECT_EQ(nFaulty, 0);
         EXPECT_EQ(ListDir(), std::vector<std::string>{"kvl.dat"});
     }
+}
+
+// A disk that fills up while the text grows must leave the old text whole: the growth goes first,
+// before any old byte is touched.
+TEST_F(SafeFilePermissionTest, AFullDiskInPlaceLeavesTheOldText)
+{
+    const std::string strGrown = "new entry" + std::string(20000, 'x');
+    WriteBytes("kvl.dat", kOldBytes);
+    ASSERT_EQ(chown("kvl.dat", m_nUser, m_nGroup), 0);
+    ASSERT_EQ(chown(m_strDir.c_str(), 0, 0), 0);
+    const int nResult = RunAsUser(m_strDir, [&] {
+        LimitFileSize(4096);
+        return SaveNewEntry(strGrown);
+    });
+    EXPECT_EQ(nResult, REFUSED);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kOldBytes);
+}
+
+// A file of the user's in a group the user is not in keeps that group: a new file could not have
+// it, so the save is made in place.
+TEST_F(SafeFilePermissionTest, AGroupTheUserIsNotInIsKept)
+{
+    WriteBytes("kvl.dat", kOldBytes);
+    ASSERT_EQ(chown("kvl.dat", m_nUser, 0), 0);
+    ASSERT_EQ(chmod("kvl.dat", 0666), 0);
+    ASSERT_EQ(chmod(m_strDir.c_str(), 0777), 0);
+    EXPECT_EQ(RunAsUser(m_strDir, [] {
+                  const int nOutcome = SaveNewEntry();
+                  return nOutcome == IN_PLACE ? 10 + static_cast<int>(InPlaceReason("kvl.dat")) : nOutcome;
+              }),
+              10 + static_cast<int>(EInPlaceReason::ForeignGroup));
+    EXPECT_EQ(InfoOf("kvl.dat").nMode, 0666u);
 }

@@ -14,21 +14,20 @@
 #include <sys/prctl.h>
 
 #include "StorageTestDir.h"
-#include "storage/ConflictCopies.h"
 #include "storage/DataFileLock.h"
-#include "storage/EntryFile.h"
 #include "storage/EntryFormat.h"
 #include "storage/FileOps.h"
 #include "storage/FilePath.h"
-#include "storage/SafeFile.h"
+#include "storage/FolderDisk.h"
+#include "storage/LogEngine.h"
 #include "storage/TextFile.h"
 #include "storage/TextFileIo.h"
 
 namespace
 {
-const std::string OLD_BYTES = "CREATOR=KVL 1.0\r\nDESCRIPTION=old\r\nOT=1:00\r\nDATE=2001-01-01\r\n";
-const std::string VICTIM_TEXT = "export PATH=/usr/bin  # the victim's own settings\n";
-const std::vector<EntryRow> TABLE = {{"new entry", "2002-02-02", "2:00"}, {"old", "2001-01-01", "1:00"}};
+const std::string kOldBytes = "CREATOR=KVL 1.0\r\nDESCRIPTION=old\r\nOT=1:00\r\nDATE=2001-01-01\r\n";
+const std::string kVictimText = "export PATH=/usr/bin  # the victim's own settings\n";
+const std::vector<EntryRow> kTable = {{"new entry", "2002-02-02", "2:00"}, {"old", "2001-01-01", "1:00"}};
 
 struct SUser
 {
@@ -66,9 +65,26 @@ void ExpectUntouched(const SFingerprint& before, const std::string& strPath)
     EXPECT_EQ(after.st.st_mtim.tv_nsec, before.st.st_mtim.tv_nsec) << strPath;
 }
 
-bool SaveTable(CEntryFile& file)
+// The window's first save: the log engine on the real folder loads kvl.dat, then saves kTable. Not
+// loaded: a failed save with eFailure Refused where the name was refused, the load's result otherwise.
+LogOutcome LoadAndSave()
 {
-    return file.Save(TABLE.size(), [](size_t i) -> const EntryRow& { return TABLE[i]; });
+    CFolderDisk disk("kvl.dat");
+    LogOutcome out;
+    out.bSaved = false;
+    out.eFailure = EDiskResult::Refused;
+    if (!disk.IsOpen())
+        return out;
+    CLogEngine engine(disk, disk.GetDataName());
+    const LogLoad load = engine.Load();
+    out.eFailure = load.eResult;
+    return load.eResult == EDiskResult::Ok ? engine.Cycle(kTable) : out;
+}
+
+bool IsLoaded()
+{
+    CFolderDisk disk("kvl.dat");
+    return disk.IsOpen() && CLogEngine(disk, disk.GetDataName()).Load().eResult == EDiskResult::Ok;
 }
 
 class SharedFolderTest : public CStorageDirTest
@@ -84,7 +100,7 @@ public:
         ASSERT_EQ(chmod(m_strDir.c_str(), 0755), 0);
         // The user's home, with a file the intruder would like to have written; root's own secret.
         ASSERT_EQ(mkdir("home", 0755), 0);
-        WriteBytes("home/.bashrc", VICTIM_TEXT);
+        WriteBytes("home/.bashrc", kVictimText);
         ASSERT_EQ(chmod("home/.bashrc", 0644), 0);
         ASSERT_EQ(chown("home/.bashrc", m_user.nUid, m_user.nGid), 0);
         ASSERT_EQ(chown("home", m_user.nUid, m_user.nGid), 0);
@@ -183,7 +199,7 @@ public:
     int m_nFolders = 0;
 };
 
-const SUser ROOT = {0, 0};
+const SUser kRoot = {0, 0};
 
 // The same folder rules where no second user is needed.
 class SafeNamesTest : public CStorageDirTest
@@ -211,7 +227,7 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
     auto linkAt = [](std::string strName, bool bWithLog) {
         return [strName, bWithLog](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
             if (bWithLog)
-                t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+                t.PlantFile(strFolder + "/kvl.dat", kOldBytes);
             t.PlantLink(strVictim, strFolder + "/" + strName);
         };
     };
@@ -219,15 +235,15 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
         {"kvl.dat.unread-…",
          [](SharedFolderTest& t, const std::string& strFolder, const std::string& strVictim) {
              // A log that does not read whole, and a link at each name its kept copy could take soon.
-             t.PlantFile(strFolder + "/kvl.dat", OLD_BYTES + "NOTE=x\r\n");
+             t.PlantFile(strFolder + "/kvl.dat", kOldBytes + "NOTE=x\r\n");
              for (const std::string& strName : CopyNamesOfTheNextSeconds("unread", 10))
                  t.PlantLink(strVictim, strFolder + "/" + strName);
          },
          [](EOutcome) {
-             CEntryFile file;
-             if (!file.Load([](EntryRow&&) {}) || !SaveTable(file))
+             const LogOutcome out = LoadAndSave();
+             if (!out.bSaved)
                  return 1;
-             const std::string strKept = file.TakeSaveNotes().strKeptCopy;
+             const std::string strKept = out.strKeptCopy;
              struct stat st;
              return strKept.size() > 2 && strKept.compare(strKept.size() - 2, 2, "-2") == 0 &&
                             lstat(strKept.c_str(), &st) == 0 && S_ISREG(st.st_mode)
@@ -236,10 +252,10 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
          }},
         {"kvl.dat.bak", linkAt("kvl.dat.bak", true),
          [](EOutcome eOutcome) {
-             CEntryFile file;
-             if (!file.Load([](EntryRow&&) {}) || !SaveTable(file))
+             const LogOutcome out = LoadAndSave();
+             if (!out.bSaved)
                  return 1;
-             const std::string strNotKept = file.TakeSaveNotes().strBackupNotKept;
+             const std::string strNotKept = out.strBackupNotKept;
              if (eOutcome == REFUSED)
                  return strNotKept == "kvl.dat.bak" ? 0 : 2;  // saved without the backup, which says so
              struct stat st;
@@ -259,8 +275,7 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
          }},
         {"kvl.dat", linkAt("kvl.dat", false),
          [](EOutcome) {
-             CEntryFile file;
-             if (file.Load([](EntryRow&&) {}) || SaveTable(file))
+             if (IsLoaded() || LoadAndSave().bSaved)
                  return 1;
              CDataFileLock lock;
              if (lock.Acquire("kvl.dat") != ELockResult::Unavailable)
@@ -282,18 +297,15 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
          [](EOutcome) {
              // The runner's own conflict copy is not moved into the folder the link leads to.
              const std::string strCopy = "kvl.sync-conflict-20261213-101010.dat";
-             std::ofstream(strCopy, std::ios::binary) << OLD_BYTES;
+             std::ofstream(strCopy, std::ios::binary) << kOldBytes;
              // Settled long ago: a copy still being written is left alone.
              const timespec past[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
              if (utimensat(AT_FDCWD, strCopy.c_str(), past, 0) != 0)
                  return 3;
-             CConflictCopies copies("kvl.dat");
-             const std::vector<ConflictCopy> found = copies.Find();
-             if (found.size() != 1)
+             const LogOutcome out = LoadAndSave();
+             if (out.copies.size() != 1)
                  return 1;
-             return copies.MoveAside(found[0]).eResult == EMoveAside::FolderRefused && unlink(strCopy.c_str()) == 0
-                        ? 0
-                        : 2;
+             return out.copies[0].eFate == ECopyFate::FolderRefused && unlink(strCopy.c_str()) == 0 ? 0 : 2;
          }},
     };
     const int nProtectedBefore = ReadProtectedSymlinks();
@@ -308,8 +320,8 @@ TEST_F(SharedFolderTest, PlantedLinksAreNotFollowed)
         {
             ASSERT_TRUE(SetProtectedSymlinks(nProtected));
         }
-        for (const SUser& folderOwner : {ROOT, m_intruder})
-            for (const SUser& runner : {m_user, ROOT})
+        for (const SUser& folderOwner : {kRoot, m_intruder})
+            for (const SUser& runner : {m_user, kRoot})
             {
                 const std::string strVictim = m_strDir + (runner.nUid == 0 ? "/secret" : "/home/.bashrc");
                 // The sticky bit lets only the folder's owner and root replace another user's name.
@@ -356,11 +368,7 @@ TEST_F(SharedFolderTest, AHardLinkIsNeverWrittenInPlace)
     const std::string strVictim = m_strDir + "/home/.bashrc";
     ASSERT_EQ(link(strVictim.c_str(), (strFolder + "/kvl.dat").c_str()), 0);
     const SFingerprint before = FingerprintOf(strVictim);
-    EXPECT_EQ(RunAs(m_user, strFolder, [] {
-                  bool bInPlace = false;
-                  return ReplaceFileContents("kvl.dat", OLD_BYTES, nullptr, &bInPlace) || bInPlace ? 1 : 0;
-              }),
-              0);
+    EXPECT_EQ(RunAs(m_user, strFolder, [] { return LoadAndSave().bSaved ? 1 : 0; }), 0);
     ExpectUntouched(before, strVictim);
 }
 
@@ -378,27 +386,26 @@ TEST_F(SharedFolderTest, CopiesOfAnotherUsersFileAreNoMoreOpenThanIt)
         {"open to all", 0666, 0644},
         {"not to its group", 0606, 0604},  // the copy's group is not the file's: it may do what all may
     };
-    for (const SUser& runner : {m_user, ROOT})
+    for (const SUser& runner : {m_user, kRoot})
     {
         for (const SCase& c : cases)
         {
             SCOPED_TRACE(std::string(c.pszName) + (runner.nUid == 0 ? " as root" : " as a user"));
             const std::string strFolder =
                 SharedFolder(std::string("copy-") + std::to_string(c.nDataMode) + "-" + std::to_string(runner.nUid));
-            PlantFile(strFolder + "/kvl.dat", OLD_BYTES, c.nDataMode);
+            PlantFile(strFolder + "/kvl.dat", kOldBytes, c.nDataMode);
             ASSERT_EQ(RunAs(runner, strFolder, [] {
-                          CEntryFile file;
-                          return file.Load([](EntryRow&&) {}) && SaveTable(file) ? 0 : 1;
+                          return LoadAndSave().bSaved ? 0 : 1;
                       }),
                       0);
             struct stat data;
             struct stat backup;
             ASSERT_EQ(lstat((strFolder + "/kvl.dat").c_str(), &data), 0);
             ASSERT_EQ(lstat((strFolder + "/kvl.dat.bak").c_str(), &backup), 0);
-            EXPECT_EQ(ReadBytes(strFolder + "/kvl.dat"), FormatEntryTable(TABLE));
+            EXPECT_EQ(ReadBytes(strFolder + "/kvl.dat"), FormatEntryTable(kTable));
             EXPECT_EQ(data.st_uid, m_intruder.nUid);
             EXPECT_EQ(data.st_mode & 07777, c.nDataMode);
-            EXPECT_EQ(ReadBytes(strFolder + "/kvl.dat.bak"), OLD_BYTES);
+            EXPECT_EQ(ReadBytes(strFolder + "/kvl.dat.bak"), kOldBytes);
             EXPECT_EQ(backup.st_uid, runner.nUid);
             EXPECT_EQ(backup.st_mode & 07777, c.nBackupMode);
         }
@@ -423,7 +430,7 @@ TEST_F(SharedFolderTest, TheUsersOwnLinksAreFollowed)
         {"the intruder's link in the user's own folder", false, true, false, false},
         {"the intruder's link in the intruder's folder", false, false, true, false},
     };
-    WriteBytes("target", OLD_BYTES);
+    WriteBytes("target", kOldBytes);
     ASSERT_EQ(chmod("target", 0666), 0);
     for (const SCase& c : cases)
     {
@@ -450,16 +457,15 @@ TEST_F(SharedFolderTest, TheUsersOwnLinksAreFollowed)
     // A whole save through the user's own link: the target is replaced, the link stays.
     ASSERT_EQ(mkdir("home/sync", 0755), 0);
     ASSERT_EQ(mkdir("home/work", 0755), 0);
-    WriteBytes("home/sync/kvl.dat", OLD_BYTES);
+    WriteBytes("home/sync/kvl.dat", kOldBytes);
     ASSERT_EQ(symlink("../sync/kvl.dat", "home/work/kvl.dat"), 0);
     for (const char* pszName : {"home/sync", "home/work", "home/sync/kvl.dat", "home/work/kvl.dat"})
         ASSERT_EQ(lchown(pszName, m_user.nUid, m_user.nGid), 0) << pszName;
     EXPECT_EQ(RunAs(m_user, m_strDir + "/home/work", [] {
-                  CEntryFile file;
-                  return file.Load([](EntryRow&&) {}) && SaveTable(file) ? 0 : 1;
+                  return LoadAndSave().bSaved ? 0 : 1;
               }),
               0);
-    EXPECT_EQ(ReadBytes("home/sync/kvl.dat"), FormatEntryTable(TABLE));
+    EXPECT_EQ(ReadBytes("home/sync/kvl.dat"), FormatEntryTable(kTable));
     std::string strLink;
     ASSERT_TRUE(ReadLink("home/work/kvl.dat", strLink));
     EXPECT_EQ(strLink, "../sync/kvl.dat");
@@ -471,7 +477,7 @@ TEST_F(SharedFolderTest, TheUsersOwnLinksAreFollowed)
 TEST_F(SharedFolderTest, PlantedNamesCannotBlockASave)
 {
     const std::string strFolder = SharedFolder("names");
-    WriteBytes(strFolder + "/kvl.dat", OLD_BYTES);  // the user's own: replaced through a temporary file
+    WriteBytes(strFolder + "/kvl.dat", kOldBytes);  // the user's own: replaced through a temporary file
     ASSERT_EQ(chown((strFolder + "/kvl.dat").c_str(), m_user.nUid, m_user.nGid), 0);
     const std::string strVictim = m_strDir + "/home/.bashrc";
     const SFingerprint victim = FingerprintOf(strVictim);
@@ -488,8 +494,7 @@ TEST_F(SharedFolderTest, PlantedNamesCannotBlockASave)
         if (read(go[0], &c, 1) != 1 || setgroups(0, nullptr) != 0 || setresgid(m_user.nGid, m_user.nGid, m_user.nGid) != 0 ||
             setresuid(m_user.nUid, m_user.nUid, m_user.nUid) != 0 || chdir(strFolder.c_str()) != 0)
             _exit(100);
-        CEntryFile file;
-        _exit(file.Load([](EntryRow&&) {}) && SaveTable(file) ? 0 : 1);
+        _exit(LoadAndSave().bSaved ? 0 : 1);
     }
     close(go[0]);
     std::vector<std::string> planted;
@@ -508,22 +513,19 @@ TEST_F(SharedFolderTest, PlantedNamesCannotBlockASave)
     int nStatus = 0;
     ASSERT_EQ(waitpid(nChild, &nStatus, 0), nChild);
     EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << nStatus;
-    EXPECT_EQ(ReadBytes(strFolder + "/kvl.dat"), FormatEntryTable(TABLE));
-    EXPECT_EQ(ReadBytes(strFolder + "/kvl.dat.bak"), OLD_BYTES);
+    EXPECT_EQ(ReadBytes(strFolder + "/kvl.dat"), FormatEntryTable(kTable));
+    EXPECT_EQ(ReadBytes(strFolder + "/kvl.dat.bak"), kOldBytes);
     ExpectUntouched(victim, strVictim);
     for (const std::string& strName : planted)
         EXPECT_TRUE(Exists(strFolder + "/" + strName)) << strName;
     EXPECT_EQ(ListDir(strFolder).size(), planted.size() + 2);
 
-    // Left by processes that are gone: the intruder's file and link stay, the user's own file goes.
+    // Left by processes that are gone: the intruder's file and link stay, the user's own file goes
+    // once a save holds the log.
     const std::string strOwn = ".kvl.dat." + std::to_string(nChild) + "-00ff00ff00ff00ff.tmp";
     WriteBytes(strFolder + "/" + strOwn, "the user's own, left by a killed save");
     ASSERT_EQ(chown((strFolder + "/" + strOwn).c_str(), m_user.nUid, m_user.nGid), 0);
-    EXPECT_EQ(RunAs(m_user, strFolder, [] {
-                  CEntryFile file;
-                  return file.Load([](EntryRow&&) {}) ? 0 : 1;
-              }),
-              0);
+    EXPECT_EQ(RunAs(m_user, strFolder, [] { return LoadAndSave().bSaved ? 0 : 1; }), 0);
     EXPECT_FALSE(Exists(strFolder + "/" + strOwn));
     for (const std::string& strName : planted)
         EXPECT_TRUE(Exists(strFolder + "/" + strName)) << strName;
@@ -533,7 +535,7 @@ TEST_F(SharedFolderTest, PlantedNamesCannotBlockASave)
 // A name clash on every try but the last few: the random names are drawn again.
 TEST_F(SafeNamesTest, ATakenTemporaryNameIsDrawnAgain)
 {
-    WriteBytes("kvl.dat", OLD_BYTES);
+    WriteBytes("kvl.dat", kOldBytes);
     static int s_nClashes;
     s_nClashes = 0;
     CurrentFileOps().pfnOpenAt = [](int nFolder, const char* pszName, int nFlags, mode_t nMode) {
@@ -544,12 +546,10 @@ TEST_F(SafeNamesTest, ATakenTemporaryNameIsDrawnAgain)
         }
         return SystemFileOps().pfnOpenAt(nFolder, pszName, nFlags, nMode);
     };
-    CEntryFile file;
-    ASSERT_TRUE(file.Load([](EntryRow&&) {}));
-    EXPECT_TRUE(SaveTable(file));
+    EXPECT_TRUE(LoadAndSave().bSaved);
     EXPECT_GT(s_nClashes, 5);
-    EXPECT_EQ(ReadBytes("kvl.dat"), FormatEntryTable(TABLE));
-    EXPECT_EQ(ReadBytes("kvl.dat.bak"), OLD_BYTES);
+    EXPECT_EQ(ReadBytes("kvl.dat"), FormatEntryTable(kTable));
+    EXPECT_EQ(ReadBytes("kvl.dat.bak"), kOldBytes);
 }
 
 // kvl.dat a pipe, a link to /dev/zero, a folder: refused at once (a pipe never blocks the open), no
@@ -575,7 +575,7 @@ TEST_F(SharedFolderTest, ADataFileThatIsNoRegularFileIsRefused)
          }},
     };
     const bool bDevLockBefore = Exists("/dev/.zero.lock");
-    for (const SUser& runner : {m_user, ROOT})
+    for (const SUser& runner : {m_user, kRoot})
     {
         for (size_t n = 0; n < cases.size(); ++n)
         {
@@ -588,8 +588,7 @@ TEST_F(SharedFolderTest, ADataFileThatIsNoRegularFileIsRefused)
                 CDataFileLock lock;
                 if (lock.Acquire("kvl.dat") != ELockResult::Unavailable)
                     return 1;
-                CEntryFile file;
-                if (file.Load([](EntryRow&&) {}) || SaveTable(file))
+                if (IsLoaded() || LoadAndSave().bSaved)
                     return 2;
                 return WhyUnusable("kvl.dat") == ENameRefusal::NotRegular ? 0 : 3;
             });
@@ -604,13 +603,13 @@ TEST_F(SharedFolderTest, ADataFileThatIsNoRegularFileIsRefused)
 }
 
 // A file system that cannot set permission bits (FAT through FUSE): the save goes on, backup
-// included. A failure of another kind still fails it, with the file as it was.
+// included, with a file no more open than the one it replaces.
 TEST_F(SafeNamesTest, NoChmodNoFailure)
 {
     for (int nError : {ENOSYS, EPERM, EOPNOTSUPP})
     {
         SCOPED_TRACE(nError);
-        WriteBytes("kvl.dat", OLD_BYTES);
+        WriteBytes("kvl.dat", kOldBytes);
         ASSERT_EQ(chmod("kvl.dat", 0640), 0);
         static int s_nError;
         s_nError = nError;
@@ -618,30 +617,33 @@ TEST_F(SafeNamesTest, NoChmodNoFailure)
             errno = s_nError;
             return -1;
         };
-        CEntryFile file;
-        ASSERT_TRUE(file.Load([](EntryRow&&) {}));
-        EXPECT_TRUE(SaveTable(file));
-        EXPECT_EQ(file.TakeSaveNotes().strBackupNotKept, "");
+        const LogOutcome out = LoadAndSave();
+        EXPECT_TRUE(out.bSaved);
+        EXPECT_EQ(out.strBackupNotKept, "");
         CurrentFileOps() = SystemFileOps();
-        EXPECT_EQ(ReadBytes("kvl.dat"), FormatEntryTable(TABLE));
-        EXPECT_EQ(ReadBytes("kvl.dat.bak"), OLD_BYTES);
+        EXPECT_EQ(ReadBytes("kvl.dat"), FormatEntryTable(kTable));
+        EXPECT_EQ(ReadBytes("kvl.dat.bak"), kOldBytes);
         // Created 0600 and left so: no more open than the file.
         EXPECT_EQ(ModeOf("kvl.dat") & 0066, 0u);
         ASSERT_EQ(unlink("kvl.dat.bak"), 0);
     }
+}
 
-    WriteBytes("kvl.dat", OLD_BYTES);
+// Any other failure to give the new file its mode fails the save: the file stays as it was, and is
+// not written over in place.
+TEST_F(SafeNamesTest, AFailedChmodLeavesTheFileAsItWas)
+{
+    WriteBytes("kvl.dat", kOldBytes);
     ASSERT_EQ(chmod("kvl.dat", 0640), 0);
     CurrentFileOps().pfnFchmod = [](int, mode_t) {
         errno = EIO;
         return -1;
     };
-    CEntryFile file;
-    ASSERT_TRUE(file.Load([](EntryRow&&) {}));
-    EXPECT_FALSE(SaveTable(file));
+    const LogOutcome out = LoadAndSave();
     CurrentFileOps() = SystemFileOps();
-    EXPECT_EQ(ReadBytes("kvl.dat"), OLD_BYTES);
-    EXPECT_EQ(ListDir(), std::vector<std::string>{"kvl.dat"});
+    EXPECT_FALSE(out.bSaved);
+    EXPECT_FALSE(out.bWroteInPlace);
+    EXPECT_EQ(ReadBytes("kvl.dat"), kOldBytes);
 }
 
 // Another user's plain lock file that this user may not lock is said, not passed over; a lock file
@@ -649,7 +651,7 @@ TEST_F(SafeNamesTest, NoChmodNoFailure)
 TEST_F(SharedFolderTest, ALockFileOfAnotherUserIsToldAndANewOneFollowsTheLog)
 {
     const std::string strFolder = SharedFolder("lock");
-    PlantFile(strFolder + "/kvl.dat", OLD_BYTES, 0666);
+    PlantFile(strFolder + "/kvl.dat", kOldBytes, 0666);
     PlantFile(strFolder + "/.kvl.dat.lock", "", 0644);
     EXPECT_EQ(RunAs(m_user, strFolder, [] {
                   CDataFileLock lock;
@@ -686,12 +688,12 @@ TEST_F(SharedFolderTest, ASpoiltLockNameStillFindsTheFirstWindow)
         {"lock file of the intruder's", false, true, ELockResult::Foreign, ELockResult::Locked},
         {"dangling link, no runtime folder", true, false, ELockResult::Unsafe, ELockResult::Unsafe},
     };
-    for (const SUser& runner : {m_user, ROOT})
+    for (const SUser& runner : {m_user, kRoot})
         for (const SCase& c : cases)
         {
             SCOPED_TRACE(std::string(c.pszName) + (runner.nUid == 0 ? " as root" : " as a user"));
             const std::string strFolder = SharedFolder("lock-" + std::to_string(m_nFolders++), m_intruder);
-            PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+            PlantFile(strFolder + "/kvl.dat", kOldBytes);
             if (c.bLink)
                 PlantLink("gone", strFolder + "/.kvl.dat.lock");
             else
@@ -764,7 +766,7 @@ TEST_F(SharedFolderTest, AnotherUsersFolderForTheOwnLocksIsNotUsed)
     ASSERT_EQ(mkdir(strSquatted.c_str(), 0777), 0);
     ASSERT_EQ(chown(strSquatted.c_str(), m_intruder.nUid, m_intruder.nGid), 0);
     const std::string strFolder = SharedFolder("squatted", m_intruder);
-    PlantFile(strFolder + "/kvl.dat", OLD_BYTES);
+    PlantFile(strFolder + "/kvl.dat", kOldBytes);
     EXPECT_EQ(RunAs(m_user, strFolder, [] {
                   unsetenv("XDG_RUNTIME_DIR");
                   CDataFileLock lock;

@@ -1,6 +1,5 @@
 // Replays the fuzzer's seed corpus through the same oracles in the ordinary test run: the whole
-// text's round trip, and the real file path, once as it stands and once past the read buffer; and the
-// same bytes as three tables through the merge.
+// text's round trip, the real file path, and the same bytes as three tables through the merge.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,8 +33,6 @@ TEST_F(StorageFuzzCorpus, EveryCorpusFilePasses)
         EXPECT_EQ(CheckEntryRoundTrip(strBytes), "");
         EXPECT_EQ(merge_oracle::CheckEntryMerge(strBytes), "");
         EXPECT_EQ(CheckEntryFilePath(strBytes, m_strDir), "");
-        for (unsigned nShift : {0u, 1u, 7u, 100u})
-            EXPECT_EQ(CheckEntryFilePath(PastTheReadBuffer(strBytes, nShift), m_strDir), "") << nShift;
         ++nFiles;
     }
     EXPECT_GT(nFiles, 0);

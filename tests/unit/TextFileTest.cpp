@@ -55,7 +55,6 @@ TEST_F(TextFileTest, ReadsDiskBytesAsText)
         std::string strText;
         ASSERT_TRUE(ReadTextFile("t.txt", strText));
         EXPECT_EQ(strText, c.strText);
-        EXPECT_EQ(DecodeTextBytes(c.strDisk), c.strText);
     }
 }
 
@@ -108,7 +107,11 @@ TEST_F(TextFileTest, BufferBoundariesChangeNothing)
         strRandom += alphabet[random() % sizeof alphabet];
     WriteBytes("random.txt", strRandom);
     ASSERT_TRUE(ReadTextFile("random.txt", strText));
-    EXPECT_EQ(strText, DecodeTextBytes(strRandom));
+    std::string strDecoded;  // no Ctrl-Z among them: only each CR LF becomes LF
+    for (size_t i = 0; i < strRandom.size(); ++i)
+        if (strRandom[i] != '\r' || i + 1 == strRandom.size() || strRandom[i + 1] != '\n')
+            strDecoded += strRandom[i];
+    EXPECT_EQ(strText, strDecoded);
 
     const std::string strLines(200000, '\n');
     ASSERT_TRUE(WriteTextFile("lines.txt", strLines));
@@ -199,23 +202,6 @@ TEST_F(TextFileTest, FailedWriteIsReportedByClose)
 }
 
 // The copy holds every byte of the file, also those after a Ctrl-Z and past the read buffer.
-TEST_F(TextFileTest, CopyOfTheBytesReachesTheFilesEnd)
-{
-    const std::string strBytes = std::string(100000, 'a') + "\r\n\x1a" + std::string(70000, 'b') + "\r";
-    WriteBytes("t.txt", strBytes);
-    CTextFile file;
-    ASSERT_TRUE(file.OpenForReading("t.txt"));
-    std::string strCopy;
-    file.CopyBytesTo(&strCopy);
-    std::string strText;
-    char c;
-    while (file.ReadChar(c))
-        strText += c;
-    EXPECT_TRUE(file.Close());
-    EXPECT_EQ(strText, std::string(100000, 'a') + "\n");
-    EXPECT_EQ(strCopy, strBytes);
-}
-
 // Replacing: the former file stays as it was until Close puts the new one in its place, with the
 // former file's permission bits.
 TEST_F(TextFileTest, ReplacementAppearsWholeAtClose)
