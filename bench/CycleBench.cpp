@@ -4,7 +4,7 @@
 #include "bench/BenchLog.h"
 #include "storage/EntryFormat.h"
 #include "storage/LogEngine.h"
-#include "tests/unit/MemLogDisk.h"
+#include "tests/unit/MemoryFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +17,11 @@ const char kData[] = "kvl.dat";
 
 void RunCycles(benchmark::State& state, bool bOtherWriter)
 {
-    CMemLogDisk disk;
+    CMemoryFolder disk;
     std::vector<EntryRow> rows = MakeLog(static_cast<int>(state.range(0)));
     disk.Put(kData, FormatEntryTable(rows));
     disk.Wait();
-    CLogEngine engine(disk, kData);
+    CLogEngine engine(disk.door, kData);
     rows = engine.Load().rows;
     int nEntry = 0;
     for (auto _ : state)

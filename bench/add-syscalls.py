@@ -4,7 +4,7 @@
 Counts, between two moments, the system calls on the folder or a file in it, the bytes read from its
 files as whole reads of the log (bytes read over the log's size, whatever the descriptor or the
 offset), the bytes written, and the syncs.
-Usage: add-syscalls.py <trace prefix> <folder> <log bytes> <from epoch s> <to epoch s>
+Usage: add-syscalls.py <trace prefix> <folder> <log bytes> <from epoch ns> <to epoch ns>
 Prints: calls whole-reads bytes-read bytes-written syncs name:whole-reads,...
 """
 import collections
@@ -18,7 +18,8 @@ FD = re.compile(r'^(\d+)<([^>]*)>')
 
 
 def main():
-    prefix, folder, log_bytes, t_from, t_to = sys.argv[1:6]
+    prefix, folder, log_bytes = sys.argv[1:4]
+    t_from, t_to = (int(t) / 1e9 for t in sys.argv[4:6])
     folder = os.path.realpath(folder)
     log_bytes = max(1, int(log_bytes))
     calls = bytes_written = syncs = 0
@@ -34,7 +35,7 @@ def main():
                 if not m:
                     continue
                 when, call, args, result, result_path = m.groups()
-                if not float(t_from) <= float(when) <= float(t_to):
+                if not t_from <= float(when) <= t_to:
                     continue
                 fd_m = FD.match(args)
                 fd_path = fd_m.group(2) if fd_m else ''

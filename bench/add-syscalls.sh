@@ -19,7 +19,6 @@ for size in $sizes; do
     "$build/bench/vantrell_make_log" "$size" "$work/ref$size"
 done
 
-now_s() { date +%s.%N; }
 
 # One traced run: start, the log read in, a day picked, two entries typed in and added, Esc.
 # Appends the counts of add-syscalls.py for each Add to the size's files.
@@ -52,21 +51,13 @@ run_once() {
     done < "$work/moments"
 }
 
-# Types the description into the form (whose day stays), presses Add and notes the moments from the
-# key until a second after the save replaced kvl.dat.
+# One Add, and the moments from its key until a second after its save replaced kvl.dat.
 add_traced() {
-    xdotool key alt+e ctrl+a
-    xdotool type "$3"
-    xdotool key Tab
-    sleep 0.5
-    inode=$(stat -c %i "$dir/kvl.dat")
-    t_from=$(now_s)
-    xdotool key space
-    if ! within 30 file_replaced "$dir/kvl.dat" "$inode"; then
+    if ! add_entry "$3" 30; then
         step_failed "$1 entries: the $2 Add did not replace kvl.dat within 30 s" "$pid"; wait "$tracer" || true; return 1
     fi
     sleep 1
-    echo "$2 $t_from $(now_s)" >> "$work/moments"
+    echo "$2 $t_add $(now)" >> "$work/moments"
 }
 
 # The program under strace: sets pid and wid; true once its window shows or strace has ended.

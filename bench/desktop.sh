@@ -82,6 +82,21 @@ pick_day() {
 # Whether the file at the name is another one than the inode given: a save replaced it.
 file_replaced() { [ "$(stat -c %i "$1")" != "$2" ]; }
 
+# Types the description into the form, whose day stays, and goes on to Add; presses it (t_add: the
+# moment of the key) and waits until the save has replaced kvl.dat in dir; false after the seconds
+# given. Space on the focused button clicks at once, where the button's access key would hold it
+# down for GTK's quarter of a second first.
+add_entry() {
+    xdotool key alt+e ctrl+a
+    xdotool type "$1"
+    xdotool key Tab
+    sleep 0.3
+    inode=$(stat -c %i "$dir/kvl.dat")
+    t_add=$(now)
+    xdotool key space
+    within "$2" file_replaced "$dir/kvl.dat" "$inode"
+}
+
 # Ends the program with Esc, within the seconds given; false if it did not end.
 escape_and_wait() {
     xdotool key Escape

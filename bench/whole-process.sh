@@ -49,23 +49,12 @@ run_once() {
     fi
     focus_window "$wid" || { step_failed "$size entries, $mode: the window took no focus" "$pid"; restore_log; return 0; }
     if [ "$mode" = changed ]; then
-        # Through the access keys: Select opens the calendar at today, and Return takes its day;
-        # then the description, and Tab to Add. Space on the focused button clicks at once, where its
-        # access key would hold the button down for GTK's quarter of a second first.
         if ! pick_day; then step_failed "$size entries: $why" "$pid"; restore_log; return 0; fi
-        xdotool key alt+e
-        xdotool type "An entry added before closing"
-        xdotool key Tab
-        sleep 0.2
-        inode=$(stat -c %i "$dir/kvl.dat")
-        ta=$(now)
-        xdotool key space
-        # The save replaces the file by a new one.
-        if ! within 20 file_replaced "$dir/kvl.dat" "$inode"; then
+        if ! add_entry "An entry added before closing" 20; then
             step_failed "$size entries: the Add did not replace kvl.dat within 20 s (a question may be open)" "$pid"
             restore_log; return 0
         fi
-        echo $(( ($(now) - ta) / 1000000 )) >> "$work/add$size"
+        echo $(( ($(now) - t_add) / 1000000 )) >> "$work/add$size"
     fi
     t2=$(now)
     if ! escape_and_wait "$pid" 30; then
