@@ -56,15 +56,21 @@ package: deps
 
 # The benchmarks run on the real main window, inside a virtual X server of their own that does not
 # reset between starts (tests/with-xvfb.sh): first inside one process, then the whole process as a
-# person starts it, then the whole process over logs of every shape of description; last the commands,
-# which need no display.
+# person starts it, what one Add costs in the log's folder (strace), how soon the window answers while
+# it saves against another program, and the whole process over logs of every shape of description;
+# last the save cycle alone and the commands, which need no display. Each step of the window's
+# benchmarks has a time limit: one that fails is told, and the benchmark ends with an error.
 bench: configure
+	@scripts/deps.sh bench
 	cmake --build $(BUILD) -j $(JOBS) --target vantrell vantrell_bench vantrell_make_log vantrell_read_floor \
-	    vantrell_command_bench
+	    vantrell_command_bench vantrell_cycle_bench
 	NO_AT_BRIDGE=1 tests/with-xvfb.sh $(BUILD)/bench/vantrell_bench \
 	    --benchmark_repetitions=$(or $(REPS),5) --benchmark_report_aggregates_only=true
 	NO_AT_BRIDGE=1 tests/with-xvfb.sh bench/whole-process.sh $(BUILD) $(or $(REPS),5)
+	NO_AT_BRIDGE=1 tests/with-xvfb.sh bench/add-syscalls.sh $(BUILD) $(or $(REPS),5)
+	NO_AT_BRIDGE=1 tests/with-xvfb.sh bench/answer.sh $(BUILD)
 	NO_AT_BRIDGE=1 tests/with-xvfb.sh bench/shapes.sh $(BUILD) $(or $(REPS),5)
+	$(BUILD)/bench/vantrell_cycle_bench --benchmark_repetitions=$(or $(REPS),5) --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/vantrell_command_bench --benchmark_repetitions=$(or $(REPS),5) \
 	    --benchmark_report_aggregates_only=true
 

@@ -2,7 +2,8 @@
 # Opening logs of every shape of description as a person does: a fresh process in the log's folder,
 # the window shown and painted, Esc, until the process has ended. For each log the CPU seconds and
 # the peak memory of the whole process (time(1)), the range of REPS runs and the median's excess
-# over an empty log; 100,000 entries of each shape, and a million of one to show the growth.
+# over an empty log; 100,000 entries of each shape (50,000 of the long one) and 500,000 of one to show
+# the growth, every log below the size that the tool refuses to read (64 MB).
 # Usage: shapes.sh <build folder> [reps] [label ...]   (inside an X server; starts openbox when there)
 set -eu
 build=$(cd "$1" && pwd)
@@ -13,8 +14,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/bench/desktop.sh"
 
 # label:entries:shape of description (bench/BenchLog.h)
-all="empty:0:words words:100000:words numbered:100000:numbered equal:100000:equal long:100000:long"
-all="$all scripts:100000:scripts numbered-1M:1000000:numbered"
+all="empty:0:words words:100000:words numbered:100000:numbered equal:100000:equal long-50k:50000:long"
+all="$all scripts:100000:scripts numbered-500k:500000:numbered"
 chosen=""
 for log_shape in $all; do
     label=${log_shape%%:*}
@@ -23,24 +24,32 @@ for log_shape in $all; do
     fi
 done
 
-# Appends "CPU-seconds peak-kB" of one run in the folder to the file.
+# Appends "CPU-seconds peak-kB" of one run in the folder to the file; a step that does not finish in
+# its time leaves the run out.
 run_once() {
     dir=$1 out=$2
     /usr/bin/time -f "%U %S %M" -o "$work/time" sh -c 'cd "$1" && exec "$2"' sh "$dir" "$exe" &
     timer=$!
-    wid=""
-    while [ -z "$wid" ]; do
-        pid=$(pgrep -P "$timer" | head -n 1) || true
-        [ -z "$pid" ] || wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) || true
-        kill -0 "$timer" 2>/dev/null || { echo "vantrell ended before its window showed" >&2; exit 1; }
-        [ -n "$wid" ] || sleep 0.005
-    done
+    if ! within 60 program_window "$timer" || [ -z "$wid" ]; then
+        step_failed "$dir: no window (the program ended, or 60 s passed)" "$pid"; wait "$timer" || true; return 0
+    fi
     # Long enough for the list to be painted.
     sleep 1
-    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+    focus_window "$wid" || { step_failed "$dir: the window took no focus" "$pid"; wait "$timer" || true; return 0; }
     xdotool key Escape
-    wait "$timer"
+    if ! within 60 not_running "$timer"; then
+        step_failed "$dir: Esc did not end the program within 60 s" "$pid"; wait "$timer" || true; return 0
+    fi
+    wait "$timer" || true
     awk '{ printf "%.2f %d\n", $1 + $2, $3 }' "$work/time" >> "$out"
+}
+
+# The program under time(1): sets pid and wid; true once its window shows or time(1) has ended.
+program_window() {
+    pid=$(pgrep -P "$1" | head -n 1) || true
+    wid=""
+    [ -z "$pid" ] || wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) || true
+    [ -n "$wid" ] || not_running "$1"
 }
 
 for log_shape in $chosen; do
@@ -70,7 +79,12 @@ cpu0=$(median_col "$work/empty.runs" 1)
 kb0=$(median_col "$work/empty.runs" 2)
 for log_shape in $chosen; do
     f=$work/${log_shape%%:*}.runs
+    [ -s "$f" ] || { printf "%-12s %12s\n" "${log_shape%%:*}" "no run"; continue; }
     awk -v l="${log_shape%%:*}" -v r="$(range "$f" 1 1)" -v c="$(median_col "$f" 1)" -v c0="$cpu0" \
         -v m="$(range "$f" 2 1024)" -v k="$(median_col "$f" 2)" -v k0="$kb0" \
         'BEGIN { printf "%-12s %12s %+8.2f s %12s %+7.1f MB\n", l, r, c - c0, m, (k - k0) / 1024 }'
 done
+if [ "$failures" -gt 0 ]; then
+    echo "$failures steps failed; the figures above leave their runs out" >&2
+    exit 1
+fi

@@ -9,7 +9,8 @@
 set -eu
 build=$(cd "$1" && pwd)
 reps=${2:-5}
-exe=$build/app/vantrell
+exe=${VANTRELL_EXE:-$build/app/vantrell}  # another build of the program, to compare
+case $exe in /*) ;; *) exe=$(pwd)/$exe ;; esac
 rows=100000
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/bench/desktop.sh"
@@ -28,43 +29,37 @@ sleep 2.1
 
 # One run: start, mapped, (the log read in,) peak memory, Esc, ended. Appends milliseconds and kB to
 # the size's files; with "at-once" Esc goes as soon as the window maps and the whole run is timed;
-# with "changed" an entry is typed in and added first: the Add until its save has replaced the file,
-# then the Esc after it until the process has ended.
+# with "changed" an entry is typed in, given a day from the calendar and added first: the Add until
+# its save has replaced the file, then the Esc after it until the process has ended. A step that
+# does not finish in its time ends the run without its figures.
 run_once() {
     size=$1 mode=${2:-settled}
     dir=$work/log$size
     t0=$(now)
     (cd "$dir" && exec "$exe") &
     pid=$!
-    wid=""
-    while [ -z "$wid" ]; do
-        wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) || true
-        kill -0 "$pid" 2>/dev/null || { echo "vantrell ended before its window showed" >&2; exit 1; }
-        [ -n "$wid" ] || sleep 0.005
-    done
+    if ! within 60 window_or_end "$pid" || [ -z "$wid" ]; then
+        step_failed "$size entries, $mode: no window (the program ended, or 60 s passed)" "$pid"; restore_log; return 0
+    fi
     t1=$(now)
     if [ "$mode" != at-once ]; then
         # Long enough for the log to be read in and the list painted.
         sleep 2
         [ "$mode" != settled ] || sed -n 's/^VmHWM:\s*\([0-9]*\) kB/\1/p' "/proc/$pid/status" >> "$work/mem$size"
     fi
-    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+    focus_window "$wid" || { step_failed "$size entries, $mode: the window took no focus" "$pid"; restore_log; return 0; }
     if [ "$mode" = changed ]; then
-        # From Quit, which has the focus at the start, along the tab order to Description, then Add.
-        xdotool key Tab Tab Tab Tab Tab
-        xdotool type "An entry added before closing"
-        xdotool key Tab
-        sleep 0.2
-        inode=$(stat -c %i "$dir/kvl.dat")
-        ta=$(now)
-        xdotool key space
-        # The save replaces the file by a new one.
-        while [ "$(stat -c %i "$dir/kvl.dat")" = "$inode" ]; do sleep 0.002; done
-        echo $(( ($(now) - ta) / 1000000 )) >> "$work/add$size"
+        if ! pick_day; then step_failed "$size entries: $why" "$pid"; restore_log; return 0; fi
+        if ! add_entry "An entry added before closing" 20; then
+            step_failed "$size entries: the Add did not replace kvl.dat within 20 s (a question may be open)" "$pid"
+            restore_log; return 0
+        fi
+        echo $(( ($(now) - t_add) / 1000000 )) >> "$work/add$size"
     fi
     t2=$(now)
-    xdotool key Escape
-    wait "$pid"
+    if ! escape_and_wait "$pid" 30; then
+        step_failed "$size entries, $mode: Esc did not end the program within 30 s" "$pid"; restore_log; return 0
+    fi
     t3=$(now)
     case $mode in
     settled)
@@ -72,18 +67,27 @@ run_once() {
         echo $(( (t3 - t2) / 1000000 )) >> "$work/close$size" ;;
     changed)
         grep -q '^DESCRIPTION=An entry added before closing' "$dir/kvl.dat" ||
-            { echo "the entry typed in was not saved" >&2; exit 1; }
+            step_failed "$size entries: the entry typed in was not saved"
+        grep -A2 '^DESCRIPTION=An entry added before closing' "$dir/kvl.dat" | grep -q '^DATE=[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]' ||
+            step_failed "$size entries: the entry typed in has no date"
         echo $(( (t3 - t2) / 1000000 )) >> "$work/changed$size" ;;
     *)
         echo $(( (t3 - t0) / 1000000 )) >> "$work/answer$size" ;;
     esac
-    # The next run opens the same log; a run that changed nothing wrote nothing.
+    # The next run opens the same log; a run that changed nothing wrote nothing (and a copy over it
+    # would make it look freshly written to the next run).
     if [ "$mode" = changed ]; then
-        cp "$work/ref$size" "$dir/kvl.dat"
-        rm -f "$dir/kvl.dat.bak"
+        restore_log
     elif ! cmp -s "$work/ref$size" "$dir/kvl.dat" || [ -e "$dir/kvl.dat.bak" ]; then
-        echo "a run without a change wrote the log" >&2; exit 1
+        step_failed "$size entries, $mode: a run without a change wrote the log"
+        restore_log
     fi
+}
+
+# The log as the next run must find it, whatever this one did.
+restore_log() {
+    cp "$work/ref$size" "$dir/kvl.dat"
+    rm -f "$dir/kvl.dat.bak"
 }
 
 # The first program on a new X server sets up the graphics driver (Mesa's llvmpipe, 50 MB more), which
@@ -137,3 +141,7 @@ awk -v s0="$start0" -v sN="$startN" -v a0="$answer0" -v aN="$answerN" -v c0="$cl
     printf "%-38s %7.1f MB %7.1f MB %7.1f MB %11.1fx\n", "peak memory, log open", m0 / 1024, mN / 1024,
            (mN - m0) / 1024, (mN - m0) / fm
 }'
+if [ "$failures" -gt 0 ]; then
+    echo "$failures steps failed; the figures above leave their runs out" >&2
+    exit 1
+fi

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing Vantrell need, when they are missing.
+# Installs the Debian packages that building, running and testing Vantrell need, when they are missing;
+# with "bench", also those that only the benchmarks need (make bench).
 set -e
 # libgtk-3-dev: the few GTK calls of the window layer; openbox and xdotool: the GUI tests run under a
 # window manager and drive the real program with the keyboard, as on a desktop.
@@ -22,6 +23,8 @@ PACKAGES="$PACKAGES python3 gnumeric"
 PACKAGES="$PACKAGES strace"
 # syncthing: two real instances on loopback keep two folders in step while the log engine works in each.
 PACKAGES="$PACKAGES syncthing"
+# The benchmarks: python3-xlib pings the window as a window manager does, to time its answer.
+[ "${1:-}" = bench ] && PACKAGES="$PACKAGES python3-xlib"
 [ -n "$VANTRELL_EXTRA_PACKAGES" ] && PACKAGES="$PACKAGES $VANTRELL_EXTRA_PACKAGES"
 
 missing=""
@@ -39,7 +42,7 @@ as_root() {
     echo >&2
     echo "Installing what Vantrell needs takes root. Run this one command as root (for example in" >&2
     echo "'su -'), then run make again:" >&2
-    echo "    sh $(cd "$(dirname "$0")" && pwd)/deps.sh" >&2
+    echo "    sh $(cd "$(dirname "$0")" && pwd)/deps.sh $*" >&2
     exit 1
 }
 

@@ -1,30 +1,13 @@
 // The merge over copy counts per distinct row, then the placing of the rows that came in.
 #include "storage/EntryMerge.h"
+#include "storage/EntryRowHash.h"
 
 #include <algorithm>
-#include <functional>
-#include <string>
 #include <unordered_map>
 #include <utility>
 
 namespace
 {
-struct RowPtrHash
-{
-    size_t operator()(const EntryRow* pRow) const
-    {
-        const std::hash<std::string> hash;
-        size_t nHash = hash(pRow->strDescription);
-        nHash = nHash * 31 + hash(pRow->strDate);
-        return nHash * 31 + hash(pRow->strOvertime);
-    }
-};
-
-struct RowPtrEqual
-{
-    bool operator()(const EntryRow* pLeft, const EntryRow* pRight) const { return *pLeft == *pRight; }
-};
-
 // Gives each distinct row a small number, so the rest works on vectors of numbers.
 class CRowNumbers
 {
@@ -42,7 +25,7 @@ public:
     size_t Count() const { return m_numbers.size(); }
 
 private:
-    std::unordered_map<const EntryRow*, size_t, RowPtrHash, RowPtrEqual> m_numbers;
+    std::unordered_map<const EntryRow*, size_t, EntryRowPtrHash, EntryRowPtrEqual> m_numbers;
 };
 
 std::vector<long> CountCopies(const std::vector<size_t>& numbers, size_t nDistinct)

@@ -1,5 +1,6 @@
 // Merges for a save: nothing taken away, the mass deletion rule, and a chain of merges told as one.
 #include "storage/SaveMerge.h"
+#include "storage/EntryRowHash.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,27 +11,75 @@ namespace
 {
 const size_t kHandful = 5;
 
-std::string RowKey(const EntryRow& row)
-{
-    std::string strKey;
-    strKey.reserve(row.strDescription.size() + row.strDate.size() + row.strOvertime.size() + 2);
-    strKey.append(row.strDescription).append(1, '\0').append(row.strDate).append(1, '\0').append(row.strOvertime);
-    return strKey;
-}
+using RowCounts = std::unordered_map<const EntryRow*, long, EntryRowPtrHash, EntryRowPtrEqual>;
 
+// RowsNotIn both ways round, with one count of the two tables.
+struct STableDifference
+{
+    std::vector<EntryRow> onlyInFirst;
+    std::vector<EntryRow> onlyInSecond;
+};
+
+STableDifference DifferenceOf(const std::vector<EntryRow>& first, const std::vector<EntryRow>& second)
+{
+    struct SCopies
+    {
+        long nSecond = 0;
+        long nFirst = 0;
+        long nSecondSeen = 0;
+    };
+    std::unordered_map<const EntryRow*, SCopies, EntryRowPtrHash, EntryRowPtrEqual> copies;
+    copies.reserve(second.size());
+    for (const EntryRow& row : second)
+        ++copies[&row].nSecond;
+    STableDifference difference;
+    for (const EntryRow& row : first)
+    {
+        SCopies& seen = copies[&row];
+        if (seen.nFirst++ >= seen.nSecond)
+            difference.onlyInFirst.push_back(row);
+    }
+    for (const EntryRow& row : second)
+    {
+        SCopies& seen = copies[&row];
+        if (seen.nSecondSeen++ >= seen.nFirst)
+            difference.onlyInSecond.push_back(row);
+    }
+    return difference;
+}
 }  // namespace
 
 std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::vector<EntryRow>& other)
 {
-    std::unordered_map<std::string, long> counts;
-    for (const EntryRow& row : other)
-        ++counts[RowKey(row)];
+    // The counts are kept for the smaller side: the differences a save looks for are small, its
+    // tables large.
+    if (rows.empty())
+        return {};
+    RowCounts counts;
+    if (rows.size() <= other.size())
+    {
+        counts.reserve(rows.size());
+        for (const EntryRow& row : rows)
+            counts.try_emplace(&row, 0);
+        for (const EntryRow& row : other)
+        {
+            const auto it = counts.find(&row);
+            if (it != counts.end())
+                ++it->second;
+        }
+    }
+    else
+    {
+        counts.reserve(other.size());
+        for (const EntryRow& row : other)
+            ++counts.try_emplace(&row, 0).first->second;
+    }
     std::vector<EntryRow> missing;
     for (const EntryRow& row : rows)
     {
-        long& nLeft = counts[RowKey(row)];
-        if (nLeft > 0)
-            --nLeft;
+        const auto it = counts.find(&row);
+        if (it != counts.end() && it->second > 0)
+            --it->second;
         else
             missing.push_back(row);
     }
@@ -40,7 +89,8 @@ std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::ve
 size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                             const std::vector<EntryRow>& theirs)
 {
-    std::vector<EntryRow> oursAdded = RowsNotIn(RowsNotIn(ours, base), theirs);
+    const STableDifference oursAgainstBase = DifferenceOf(ours, base);
+    std::vector<EntryRow> oursAdded = RowsNotIn(oursAgainstBase.onlyInFirst, theirs);
     std::vector<EntryRow> theirsAdded = RowsNotIn(RowsNotIn(theirs, base), ours);
     size_t nBoth = 0;
     auto related = [](const EntryRow& one, const EntryRow& other) {
@@ -53,7 +103,9 @@ size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector
         added.erase(it);
         return true;
     };
-    for (const EntryRow& row : RowsNotIn(RowsNotIn(base, ours), RowsNotIn(base, RowsNotIn(base, theirs))))
+    // Removed here and not there: the copies of a row that theirs holds beyond base's can only be
+    // added ones, so comparing with theirs itself counts the same as with what theirs kept of base.
+    for (const EntryRow& row : RowsNotIn(oursAgainstBase.onlyInSecond, theirs))
     {
         std::vector<EntryRow> oursLeft = oursAdded;
         std::vector<EntryRow> theirsLeft = theirsAdded;
@@ -138,8 +190,9 @@ EntryMergeResult CMergeChain::Result() const
 {
     EntryMergeResult result;
     result.rows = m_rows;
-    result.cameIn = RowsNotIn(m_rows, m_original);
-    result.wentOut = RowsNotIn(m_original, m_rows);
+    STableDifference difference = DifferenceOf(m_rows, m_original);
+    result.cameIn = std::move(difference.onlyInFirst);
+    result.wentOut = std::move(difference.onlyInSecond);
     result.oursToMerged = m_originalToRows;
     return result;
 }
