@@ -120,6 +120,7 @@ class Window:
         return self.command("list").split("\t")[1:]
 
     def close(self):
+        """Closes the window as a user does; False where it did not end well (see its log)."""
         try:
             if self.process.poll() is None:
                 self.command("quit")
@@ -128,7 +129,11 @@ class Window:
         except (Failure, OSError, subprocess.TimeoutExpired) as failure:
             print("  the window did not close: %s" % failure)
             self.kill()
+            return False
         self.log.close()
+        if self.process.returncode != 0:
+            print("  the window ended with exit %d" % self.process.returncode)
+        return self.process.returncode == 0
 
     def kill(self):
         if self.process.poll() is None:
@@ -329,6 +334,7 @@ class Pair:
         self.book = Book()
         self.changes_at_rest = {}
         self.windows = {}
+        self.windows_ended_well = True
         self.folders = {}
         for side in self.sides:
             self.folders[side] = os.path.join(self.record, side.name)
@@ -348,7 +354,7 @@ class Pair:
         return self.windows[side]
 
     def close(self, side):
-        self.windows.pop(side).close()
+        self.windows_ended_well = self.windows.pop(side).close() and self.windows_ended_well
 
     def pause(self):
         self.a.rest("/rest/system/pause?device=" + self.b.device, "POST")
@@ -447,6 +453,7 @@ class Pair:
         ok = ok and (strict_ok or self.losses_only)
         for side in list(self.windows):
             self.close(side)
+        ok = ok and self.windows_ended_well
         for side in self.sides:
             try:
                 side.rest("/rest/config/folders/" + self.folder_id, "DELETE")
