@@ -74,7 +74,10 @@ public:
         if (!m_pChain)
             return;
         EntryMergeResult result = m_pChain->Result();
-        if (result.cameIn.empty() && result.wentOut.empty())
+        bool bInPlace = result.cameIn.empty() && result.wentOut.empty();
+        for (size_t i = 0; bInPlace && i < result.oursToMerged.size(); ++i)
+            bInPlace = result.oursToMerged[i] == static_cast<long>(i);
+        if (bInPlace)
             return;
         out.bTableChanged = true;
         out.rows = std::move(result.rows);
@@ -453,6 +456,11 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
     out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
     table.Apply(std::move(merge));
+    // The same entries in another order (two machines that each merged a conflict their own way):
+    // the file's order is taken, or each side would write its own order back without end.
+    EntryMergeResult reorder;
+    if (data.bSettled && ReorderAs(table.Rows(), theirs, reorder))
+        table.Apply(std::move(reorder));
     // Another writer's file, now known to both sides.
     m_strShared = strTheirs;
     m_bForked = false;

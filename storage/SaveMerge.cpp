@@ -196,3 +196,27 @@ EntryMergeResult CMergeChain::Result() const
     result.oursToMerged = m_originalToRows;
     return result;
 }
+
+bool ReorderAs(const std::vector<EntryRow>& rows, const std::vector<EntryRow>& order, EntryMergeResult& step)
+{
+    if (rows.size() != order.size() || rows == order)
+        return false;
+    // Where each entry stands in order, its copies top first.
+    std::unordered_map<const EntryRow*, std::vector<long>, EntryRowPtrHash, EntryRowPtrEqual> places;
+    places.reserve(order.size());
+    for (size_t i = order.size(); i-- > 0;)
+        places[&order[i]].push_back(static_cast<long>(i));
+    std::vector<long> rowsToOrder(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto it = places.find(&rows[i]);
+        if (it == places.end() || it->second.empty())
+            return false;
+        rowsToOrder[i] = it->second.back();
+        it->second.pop_back();
+    }
+    step = EntryMergeResult();
+    step.rows = order;
+    step.oursToMerged = std::move(rowsToOrder);
+    return true;
+}

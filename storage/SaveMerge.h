@@ -33,6 +33,10 @@ bool EndsInWholeRecord(const std::string& strBytes);
 // log.
 bool IsMassDeletion(size_t nDeleted, size_t nBaseRows);
 
+// Whether rows hold just the entries of order (copies counted) in another order; if so, the step
+// from rows to order, each copy of an entry going to the same copy in order.
+bool ReorderAs(const std::vector<EntryRow>& rows, const std::vector<EntryRow>& order, EntryMergeResult& step);
+
 // The table of one save through any number of merges, each over the table the one before gave.
 class CMergeChain
 {

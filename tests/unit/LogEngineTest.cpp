@@ -287,6 +287,25 @@ TEST(LogEngineTest, TheNewestMergeCopiesAreKept)
     EXPECT_EQ(kept, std::vector<std::string>({strStem + "-10", strStem + "-11", out.strMergeCopy}));
 }
 
+// Two machines that merged one conflict each its own way hold the same entries in another order:
+// the file's order is taken and nothing is written, or the two would write their orders back for ever.
+TEST(LogEngineTest, TheSameEntriesInAnotherOrderAreTakenAsTheFileHasThem)
+{
+    CMemoryFolder folder;
+    folder.Put(kData, FileOf("abcd"));
+    folder.Wait();
+    SSide here(folder);
+    folder.Put(kData, FileOf("cabd"));
+    folder.Wait();
+    const std::string strTheirs = folder.Bytes(kData);
+    const LogOutcome out = here.Save();
+    EXPECT_TRUE(out.bSaved);
+    EXPECT_TRUE(out.bTableChanged);
+    EXPECT_TRUE(out.cameIn.empty() && out.wentOut.empty());
+    EXPECT_EQ(Names(here.rows), "cabd");
+    EXPECT_EQ(folder.Bytes(kData), strTheirs);
+}
+
 // Two windows on one log: each save grows from the other's, so a deletion there of an entry added
 // here goes here too.
 TEST(LogEngineTest, TwoEnginesOnOneFileFollowEachOther)
