@@ -133,8 +133,8 @@ private:
         bool bSettled = false;
         bool bStill = false;   // nobody holds it open for writing, and it did not change during the read
         bool bCoarse = false;
-        // Still, and read a stamp tick after its last change: a later write shows in its stamps (one
-        // in the same tick of the kernel's clock, of the same size, would not).
+        // Unchanged during the read, which began a stamp tick after its last change: a later write
+        // shows in its stamps (one in the same tick of the kernel's clock, of the same size, would not).
         bool bStampsTell = false;
         long long nSettledAtNs = 0;
 
@@ -219,6 +219,7 @@ private:
         std::string strMerged;  // what of it has come in
         DiskFileId id;
         bool bDone;             // stood still and came in: goes once the table is saved
+        bool bStampsTell = false;  // id was taken a stamp tick after its last change
     };
     std::vector<SCarried> m_carried;
     // Files that a run ended half-way through a save left behind: their entries are in the table,

@@ -299,7 +299,7 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
     // Still, and either old enough or ending in a whole record: nothing looks unfinished.
     seen.bStill = read.before == read.after && !read.bWriterHoldsOpen;
     const long long nLastChange = std::max(read.after.nModifiedNs, read.after.nChangedNs);
-    seen.bStampsTell = seen.bStill && !read.bStampsCoarse && nNow >= nLastChange + kLogStampTickNs;
+    seen.bStampsTell = read.before == read.after && !read.bStampsCoarse && nNow >= nLastChange + kLogStampTickNs;
     seen.bSettled = seen.bStill && (nNow >= seen.nSettledAtNs || EndsInWholeRecord(seen.strBytes));
     if (!seen.bSettled && seen.nSettledAtNs <= nNow)
         seen.nSettledAtNs = nNow + kLogSettleNs;
@@ -313,6 +313,16 @@ void CLogEngine::TakeInCarried(CTable& table, LogOutcome& out)
     {
         if (carried.bDone)
             continue;
+        // Unchanged since it was read whole, by a writer that still only holds it open: not read again
+        // until it lets go or writes.
+        DiskFileId now;
+        if (carried.bStampsTell && m_disk.Stat(carried.strName, now) == EDiskResult::Ok && now == carried.id &&
+            m_disk.IsHeldForWriting(carried.strName))
+        {
+            out.bWriterBusy = true;
+            out.nRunAgainAtNs = Later(out.nRunAgainAtNs, m_disk.NowNs() + kLogSettleNs);
+            continue;
+        }
         const SObserved seen = Observe(carried.strName, false);
         if (!seen.Exists())
         {
@@ -330,6 +340,7 @@ void CLogEngine::TakeInCarried(CTable& table, LogOutcome& out)
             carried.strMerged = strWhole;
         }
         carried.id = seen.id;
+        carried.bStampsTell = seen.bStampsTell;
         if (seen.bSettled)
             carried.bDone = true;
         else
