@@ -367,8 +367,7 @@ void CMainDialog::ShowCycleTable(const LogOutcome& out)
     const long nNewMark =
         nMarked >= 0 && static_cast<size_t>(nMarked) < out.oursToRows.size() ? out.oursToRows[nMarked] : -1;
     m_listEntries.SuspendRedraw();
-    while (m_listEntries.GetRowCount() > 0)
-        m_listEntries.DeleteRow(m_listEntries.GetRowCount() - 1);
+    m_listEntries.DeleteAllRows();
     for (auto it = out.rows.rbegin(); it != out.rows.rend(); ++it)
         m_listEntries.InsertTopRow(*it);
     if (CEntryListCtrl* pList = m_listEntries.GetListCtrl())

@@ -101,6 +101,13 @@ void CColumnWidths::Remove(const std::string& strText)
         m_bStale = true;
 }
 
+void CColumnWidths::Clear()
+{
+    m_candidates.clear();
+    m_bAllHeld = true;
+    m_bStale = false;
+}
+
 int CColumnWidths::Widest()
 {
     if (m_bStale)

@@ -27,6 +27,8 @@ public:
 
     void Add(const std::string& strText);
     void Remove(const std::string& strText);
+    // Holds no text any more.
+    void Clear();
     // The width of the widest text held, 0 when there is none.
     int Widest();
 

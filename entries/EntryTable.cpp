@@ -240,6 +240,26 @@ void CEntryTable::DeleteRow(int nRow)
     Changed();
 }
 
+void CEntryTable::DeleteAllRows()
+{
+    if (m_rows.empty())
+        return;
+    const int nRows = GetRowCount();
+    m_rows.clear();
+    m_rowHashes.clear();
+    m_total = CDurationTotal();
+    for (auto& pWidths : m_widths)
+        pWidths->Clear();
+    if (m_pList)
+    {
+        for (int nRow = nRows - 1; nRow >= 0; --nRow)
+            m_pList->RowDeleted(nRow, true);
+        if (m_nSuspended == 0)
+            m_pList->ResumeRows();
+    }
+    Changed();
+}
+
 int CEntryTable::GetMarkedRow() const
 {
     return m_pList ? static_cast<int>(m_pList->GetSelectionMark()) : -1;

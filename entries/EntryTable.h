@@ -35,6 +35,8 @@ public:
     // An index that names no cell reads as an empty text.
     const std::string& GetCellText(int nRow, int nColumn) const;
     void DeleteRow(int nRow);
+    // Every row at once: the columns' widths and the total start afresh rather than row by row.
+    void DeleteAllRows();
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     // Whether the index names a row: the selection mark is passed on unchecked and may be -1.
     bool HasRow(int nRow) const { return nRow >= 0 && nRow < GetRowCount(); }

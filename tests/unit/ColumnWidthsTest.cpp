@@ -81,6 +81,11 @@ public:
         m_widths.Remove(strText);
         m_texts.erase(m_texts.find(strText));
     }
+    void Clear()
+    {
+        m_texts.clear();
+        m_widths.Clear();
+    }
     int Widest() { return m_widths.Widest(); }
     int ExactWidest() const
     {
@@ -118,6 +123,14 @@ TEST(ColumnWidthsTest, WidestFollowsAddAndRemove)
     column.Remove("abc");
     column.Remove("");
     EXPECT_EQ(column.Widest(), 0);
+    // A list emptied at once (a merge's table follows) starts afresh.
+    for (int i = 0; i < 300; ++i)
+        column.Add(Numbered(i));
+    EXPECT_GT(column.Widest(), 0);
+    column.Clear();
+    EXPECT_EQ(column.Widest(), 0);
+    column.Add("ab");
+    EXPECT_EQ(column.Widest(), 20);
 }
 
 // However alike the texts are, a fixed number of them is measured, besides each character once; and
