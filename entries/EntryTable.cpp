@@ -77,10 +77,7 @@ int CEntryTable::MeasureCell(const std::string& strText) const
 
 size_t CEntryTable::HashRow(const EntryRow& row)
 {
-    const std::hash<std::string> hash;
-    size_t nHash = hash(row.strDescription);
-    nHash = nHash * 31 + hash(row.strDate);
-    return nHash * 31 + hash(row.strOvertime);
+    return HashEntryRow(row);
 }
 
 void CEntryTable::AddRow(const EntryRow& row)

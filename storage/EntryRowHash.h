@@ -3,20 +3,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <string>
 
 #include "entries/EntryRow.h"
 
 struct EntryRowPtrHash
 {
-    size_t operator()(const EntryRow* pRow) const
-    {
-        const std::hash<std::string> hash;
-        size_t nHash = hash(pRow->strDescription);
-        nHash = nHash * 31 + hash(pRow->strDate);
-        return nHash * 31 + hash(pRow->strOvertime);
-    }
+    size_t operator()(const EntryRow* pRow) const { return HashEntryRow(*pRow); }
 };
 
 struct EntryRowPtrEqual

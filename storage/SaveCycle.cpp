@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "storage/ConflictNames.h"
@@ -106,8 +107,7 @@ struct CLogEngine::SCommit
     bool bOvertaken = false;     // a newcomer took the name first: observe again
     std::string strCameOut;      // the name the former file now has, if any
     // Its bytes, where they are known and the backup is still to be made of it.
-    std::string strCameOutBytes;
-    bool bCameOutKnown = false;
+    std::optional<std::string> cameOutBytes;
 };
 
 struct CLogEngine::SCopy
@@ -393,11 +393,10 @@ void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutc
         }
         // A save of ours turned aside: the log no longer grows from it. Only its very text brings
         // nothing; another program may have written on in it since.
-        if (IsOwnSaveFile(seen.id) || IsOwnSaveText(seen.strBytes))
+        copy.note.bOwnSave = IsOwnSaveText(seen.strBytes);
+        if (copy.note.bOwnSave || IsOwnSaveFile(seen.id))
             m_bForked = true;
-        if (IsOwnSaveText(seen.strBytes))
-            copy.note.bOwnSave = true;
-        else
+        if (!copy.note.bOwnSave)
         {
             const std::vector<EntryRow> theirs = ParseEntryTable(seen.strBytes);
             if (IsLossyLoad(seen.strBytes, FormatEntryTable(theirs)))
@@ -680,9 +679,8 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
     // go into a file nobody reads.
     if (bAsObserved && !bHeld)
     {
-        commit.bCameOutKnown = !m_bBackupDone;
-        if (commit.bCameOutKnown)
-            commit.strCameOutBytes = data.strBytes;
+        if (!m_bBackupDone)
+            commit.cameOutBytes = data.strBytes;
         return false;
     }
     const SObserved cameOut = Observe(commit.strCameOut, false);
@@ -716,8 +714,7 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
     }
     else if (!bCameIn && !m_bBackupDone)
     {
-        commit.bCameOutKnown = true;
-        commit.strCameOutBytes = cameOut.strBytes;
+        commit.cameOutBytes = cameOut.strBytes;
     }
     else if (bCameIn)
     {
@@ -734,7 +731,7 @@ void CLogEngine::MakeDurable(SCommit& commit, LogOutcome& out)
 {
     m_disk.SyncFolder();
     if (!commit.strCameOut.empty())
-        RetireFormer(commit.strCameOut, out, commit.bCameOutKnown ? &commit.strCameOutBytes : nullptr);
+        RetireFormer(commit.strCameOut, out, commit.cameOutBytes ? &*commit.cameOutBytes : nullptr);
     commit.strCameOut.clear();
 }
 
