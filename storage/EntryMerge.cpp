@@ -48,9 +48,40 @@ long MergedCount(long nBase, long nOurs, long nTheirs)
 }
 }  // namespace
 
+bool EndsWith(const std::vector<EntryRow>& table, const std::vector<EntryRow>& bottom)
+{
+    return bottom.size() <= table.size() && std::equal(bottom.rbegin(), bottom.rend(), table.rbegin());
+}
+
+namespace
+{
+// Both sides only added rows on top of base: no copy goes, every row that comes in is one theirs
+// added and hangs among the rows ours added, and each side's base rows pair with the other's. The
+// merge of the additions alone, with base below, is the same merge; it spares hashing a whole log
+// when another program appended an entry or two.
+EntryMergeResult MergeAdditionsOnTop(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
+                                     const std::vector<EntryRow>& theirs)
+{
+    const size_t nOursAdded = ours.size() - base.size();
+    EntryMergeResult result =
+        MergeEntryTables({}, std::vector<EntryRow>(ours.begin(), ours.begin() + static_cast<long>(nOursAdded)),
+                         std::vector<EntryRow>(theirs.begin(), theirs.end() - static_cast<long>(base.size())));
+    const long nShift = static_cast<long>(result.rows.size() - nOursAdded);
+    result.rows.reserve(result.rows.size() + base.size());
+    result.rows.insert(result.rows.end(), base.begin(), base.end());
+    result.oursToMerged.reserve(ours.size());
+    for (size_t i = nOursAdded; i < ours.size(); ++i)
+        result.oursToMerged.push_back(static_cast<long>(i) + nShift);
+    return result;
+}
+}  // namespace
+
 EntryMergeResult MergeEntryTables(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                                   const std::vector<EntryRow>& theirs)
 {
+    if (!base.empty() && EndsWith(ours, base) && EndsWith(theirs, base))
+        return MergeAdditionsOnTop(base, ours, theirs);
+
     // Ours and theirs first: most rows are in both, and base rows are mostly there already.
     CRowNumbers numbering(ours.size() + theirs.size() / 8 + 16);
     const std::vector<size_t> oursNumbers = numbering.Number(ours);

@@ -26,3 +26,6 @@ struct EntryMergeResult
 // topmost (newest) spare copies of theirs come in. Linear in the rows, with hashing.
 EntryMergeResult MergeEntryTables(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                                   const std::vector<EntryRow>& theirs);
+
+// Whether the table's lowest rows are just the rows of bottom, in their order.
+bool EndsWith(const std::vector<EntryRow>& table, const std::vector<EntryRow>& bottom);

@@ -155,6 +155,18 @@ long long CLogEngine::SettledAt(const DiskFileId& id, bool bCoarse)
     return nLatest + (bCoarse ? kLogCoarseStampTickNs : std::max(kLogSettleNs, kLogStampTickNs));
 }
 
+std::shared_ptr<const std::vector<EntryRow>> CLogEngine::ParsedTable(const std::string& strBytes)
+{
+    for (const SParsed& parsed : m_parsed)
+        if (parsed.strBytes == strBytes)
+            return parsed.pRows;
+    auto pRows = std::make_shared<const std::vector<EntryRow>>(ParseEntryTable(strBytes));
+    m_parsed.push_back({strBytes, pRows});
+    while (m_parsed.size() > kLogParsedKept)
+        m_parsed.pop_front();
+    return pRows;
+}
+
 std::string CLogEngine::NewTempName()
 {
     // Unguessable enough that a planted name is unlikely; a name that exists is simply skipped.

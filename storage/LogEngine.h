@@ -179,6 +179,9 @@ private:
     bool IsLeftBehindTemp(const std::string& strName);
     // When a file with this stamp counts as standing still.
     long long SettledAt(const DiskFileId& id, bool bCoarse);
+    // The entries of a text, parsed once for the few texts a cycle reads again and again (the file
+    // as known, the one just read): 100,000 entries take a while.
+    std::shared_ptr<const std::vector<EntryRow>> ParsedTable(const std::string& strBytes);
 
     ILogDisk& m_disk;
     std::string m_strDataName;
@@ -231,6 +234,13 @@ private:
     std::vector<std::pair<std::string, DiskFileId>> m_copiesLeft;
     // Copies that wait for the save that holds their entries, as they were when told.
     std::vector<std::pair<std::string, DiskFileId>> m_copiesWaiting;
+
+    struct SParsed
+    {
+        std::string strBytes;
+        std::shared_ptr<const std::vector<EntryRow>> pRows;
+    };
+    std::deque<SParsed> m_parsed;
 
     bool m_bUnreadPending = false;  // the file holds what the table does not: keep a copy first
     bool m_bBackupDone = false;     // the backup is made of the file the first commit replaces

@@ -28,6 +28,8 @@ constexpr long long kLogMaxFileBytes = 64LL * 1024 * 1024;
 constexpr size_t kLogMergeCopiesKept = 3;
 // The engine's own recent saves, known again when a sync tool turns one into a conflict copy.
 constexpr size_t kLogOwnSavesKept = 16;
+// Texts whose entries the engine keeps parsed: the file as known and the one just read.
+constexpr size_t kLogParsedKept = 2;
 
 // A command has nobody to run it again later, so it waits where the window would be called back.
 // How long an add runs the cycle again where the engine asks (another program still writing the

@@ -70,19 +70,14 @@ public:
         return m_strText;
     }
     // What the merges did to the caller's table, into the outcome.
-    void Tell(LogOutcome& out) const
+    void Tell(LogOutcome& out)
     {
-        if (!m_pChain)
-            return;
-        EntryMergeResult result = m_pChain->Result();
-        bool bInPlace = result.cameIn.empty() && result.wentOut.empty();
-        for (size_t i = 0; bInPlace && i < result.oursToMerged.size(); ++i)
-            bInPlace = result.oursToMerged[i] == static_cast<long>(i);
-        if (bInPlace)
+        if (!m_pChain || m_pChain->IsUnchanged())
             return;
         out.bTableChanged = true;
-        out.rows = std::move(result.rows);
-        out.oursToRows = std::move(result.oursToMerged);
+        out.oursToRows = m_pChain->GetOriginalToRows();
+        out.rows = m_pChain->TakeRows();
+        m_pChain.reset();
     }
 
 private:
@@ -333,8 +328,8 @@ void CLogEngine::TakeInCarried(CTable& table, LogOutcome& out)
         const std::string strWhole = seen.Whole();
         if (strWhole != carried.strMerged)
         {
-            EntryMergeResult merge = MergeTakingNothingAway(ParseEntryTable(carried.strMerged), table.Rows(),
-                                                            ParseEntryTable(strWhole));
+            EntryMergeResult merge = MergeTakingNothingAway(*ParsedTable(carried.strMerged), table.Rows(),
+                                                            *ParsedTable(strWhole));
             out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
             table.Apply(std::move(merge));
             carried.strMerged = strWhole;
@@ -448,10 +443,8 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
         m_bForked = true;
     // The file grew from this engine's last save, unless a sync tool turned that save aside.
     const std::string& strBase = !m_bKnown ? std::string() : m_bForked ? m_strShared : m_strKnown;
-    const std::vector<EntryRow> theirs = ParseEntryTable(strTheirs);
-    // What the file holds beyond its entries is kept as a copy before it is replaced.
-    if (data.bSettled)
-        m_bUnreadPending = m_bUnreadPending || IsLossyLoad(strTheirs, FormatEntryTable(theirs));
+    const std::shared_ptr<const std::vector<EntryRow>> pTheirs = ParsedTable(strTheirs);
+    const std::vector<EntryRow>& theirs = *pTheirs;
     if (!data.bSettled)
     {
         out.bWriterBusy = true;
@@ -462,7 +455,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     // here, or a save of ours before a restart). What it lacks is not taken as deleted.
     EntryMergeResult merge;
     out.bNotGrown = out.bNotGrown || (m_bKnown && m_bForked);
-    MergeTheirs(ParseEntryTable(strBase), table.Rows(), theirs, data.bSettled && !m_bForked, merge, out);
+    MergeTheirs(*ParsedTable(strBase), table.Rows(), theirs, data.bSettled && !m_bForked, merge, out);
     out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
     out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
     table.Apply(std::move(merge));
@@ -471,6 +464,11 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     EntryMergeResult reorder;
     if (data.bSettled && ReorderAs(table.Rows(), theirs, reorder))
         table.Apply(std::move(reorder));
+    // What the file holds beyond its entries is kept as a copy before it is replaced. Where the
+    // table is now just the file's entries, the table's text is the save they load as.
+    if (data.bSettled && !m_bUnreadPending)
+        m_bUnreadPending = table.Rows() == theirs ? IsLossyLoad(strTheirs, table.Text())
+                                                  : IsLossyLoad(strTheirs, FormatEntryTable(theirs));
     // Another writer's file, now known to both sides.
     m_strShared = strTheirs;
     m_bForked = false;
@@ -696,7 +694,8 @@ bool CLogEngine::Check(SCommit& commit, const SObserved& data, CTable& table, Lo
         const bool bGrewFromObserved = id.IsSameFile(data.id) && cameOut.bSettled && data.bSettled;
         EntryMergeResult merge;
         out.bNotGrown = out.bNotGrown || (!id.IsSameFile(data.id) && cameOut.bSettled);
-        MergeTheirs(ParseEntryTable(strBase), table.Rows(), ParseEntryTable(strTheirs), bGrewFromObserved, merge, out);
+        const std::shared_ptr<const std::vector<EntryRow>> pBase = ParsedTable(strBase);
+        MergeTheirs(*pBase, table.Rows(), *ParsedTable(strTheirs), bGrewFromObserved, merge, out);
         bCameIn = !merge.cameIn.empty() || !merge.wentOut.empty();
         out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
         out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());

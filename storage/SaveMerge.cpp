@@ -89,6 +89,9 @@ std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::ve
 size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                             const std::vector<EntryRow>& theirs)
 {
+    // Ours only added on top of base: it changed nothing of base.
+    if (EndsWith(ours, base))
+        return 0;
     const STableDifference oursAgainstBase = DifferenceOf(ours, base);
     std::vector<EntryRow> oursAdded = RowsNotIn(oursAgainstBase.onlyInFirst, theirs);
     std::vector<EntryRow> theirsAdded = RowsNotIn(RowsNotIn(theirs, base), ours);
@@ -122,7 +125,10 @@ size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector
 EntryMergeResult MergeTakingNothingAway(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                                         const std::vector<EntryRow>& theirs)
 {
-    // Theirs with the base's rows it lacks put back: then theirs has deleted nothing.
+    // Theirs with the base's rows it lacks put back: then theirs has deleted nothing. Theirs that
+    // only added on top of base lacks none.
+    if (EndsWith(theirs, base))
+        return MergeEntryTables(base, ours, theirs);
     std::vector<EntryRow> whole = theirs;
     for (EntryRow& row : RowsNotIn(base, theirs))
         whole.push_back(std::move(row));
@@ -186,15 +192,15 @@ void CMergeChain::Apply(EntryMergeResult merge)
     m_rows = std::move(merge.rows);
 }
 
-EntryMergeResult CMergeChain::Result() const
+bool CMergeChain::IsUnchanged() const
 {
-    EntryMergeResult result;
-    result.rows = m_rows;
-    STableDifference difference = DifferenceOf(m_rows, m_original);
-    result.cameIn = std::move(difference.onlyInFirst);
-    result.wentOut = std::move(difference.onlyInSecond);
-    result.oursToMerged = m_originalToRows;
-    return result;
+    // Every row of the original still in its place, and no other: no row came in or went out.
+    if (m_rows.size() != m_original.size())
+        return false;
+    for (size_t i = 0; i < m_originalToRows.size(); ++i)
+        if (m_originalToRows[i] != static_cast<long>(i))
+            return false;
+    return true;
 }
 
 bool ReorderAs(const std::vector<EntryRow>& rows, const std::vector<EntryRow>& order, EntryMergeResult& step)

@@ -45,8 +45,11 @@ public:
 
     const std::vector<EntryRow>& GetRows() const { return m_rows; }
     void Apply(EntryMergeResult merge);
-    // All merges as one, from the original table to the last one's.
-    EntryMergeResult Result() const;
+    // Whether the merges left the original table as it was, without comparing the rows.
+    bool IsUnchanged() const;
+    // The table's rows and where each original row went, taken out of the chain.
+    std::vector<EntryRow> TakeRows() { return std::move(m_rows); }
+    const std::vector<long>& GetOriginalToRows() const { return m_originalToRows; }
 
 private:
     std::vector<EntryRow> m_original;

@@ -224,3 +224,36 @@ TEST(EntryMergeTest, LargeTables)
     EXPECT_EQ(Names(result.cameIn), "there");
     EXPECT_EQ(result.wentOut, Table{base.back()});
 }
+
+// Where both sides only added on top of base (another program appended while the window added),
+// the merge takes a short way round that must give just what the whole merge gives. A row of base
+// that neither side holds any more changes nothing for the others, but makes base no longer the
+// bottom of both: with it, the whole merge runs, and is the measure.
+TEST(EntryMergeTest, AdditionsOnTopMergeAsTheWholeMerge)
+{
+    std::mt19937 random(20261213);
+    auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    // Few texts, so that additions repeat base rows and each other.
+    auto row = [&]() -> EntryRow { return {std::string(1, static_cast<char>('a' + pick(4))), "2024-05-06", "1:00"}; };
+    for (int nRound = 0; nRound < 3000; ++nRound)
+    {
+        SCOPED_TRACE("round " + std::to_string(nRound));
+        Table base;
+        for (size_t n = pick(8) + 1; n > 0; --n)
+            base.push_back(row());
+        Table ours = base, theirs = base;
+        for (size_t n = pick(4); n > 0; --n)
+            ours.insert(ours.begin(), row());
+        for (size_t n = pick(4); n > 0; --n)
+            theirs.insert(theirs.begin(), row());
+        Table measureBase = base;
+        measureBase.insert(measureBase.begin() + static_cast<long>(pick(base.size() + 1)), EntryRow{"gone", "", ""});
+
+        const EntryMergeResult result = MergeEntryTables(base, ours, theirs);
+        const EntryMergeResult measure = MergeEntryTables(measureBase, ours, theirs);
+        EXPECT_EQ(result.rows, measure.rows);
+        EXPECT_EQ(result.cameIn, measure.cameIn);
+        EXPECT_EQ(result.wentOut, measure.wentOut);
+        EXPECT_EQ(result.oursToMerged, measure.oursToMerged);
+    }
+}

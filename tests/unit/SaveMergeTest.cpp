@@ -88,12 +88,22 @@ TEST(SaveMergeTest, DifferencesFollowThePlainRule)
         EXPECT_EQ(RowsNotIn(ours, base), PlainRowsNotIn(ours, base));
         EXPECT_EQ(RowsNotIn(base, ours), PlainRowsNotIn(base, ours));
         EXPECT_EQ(CountChangedBothWays(base, ours, theirs), PlainChangedBothWays(base, ours, theirs));
-        // A chain of merges tells what came in and went out over all of them.
+        // A chain of merges tells where each of ours' rows went over all of them, and whether they
+        // left the table as it was.
         CMergeChain chain(ours);
         chain.Apply(MergeEntryTables(base, ours, theirs));
         chain.Apply(MergeEntryTables(theirs, chain.GetRows(), base));
-        const EntryMergeResult result = chain.Result();
-        EXPECT_EQ(result.cameIn, PlainRowsNotIn(result.rows, ours));
-        EXPECT_EQ(result.wentOut, PlainRowsNotIn(ours, result.rows));
+        const std::vector<long>& oursToRows = chain.GetOriginalToRows();
+        ASSERT_EQ(oursToRows.size(), ours.size());
+        size_t nKept = 0;
+        for (size_t i = 0; i < ours.size(); ++i)
+            if (oursToRows[i] >= 0)
+            {
+                ++nKept;
+                EXPECT_EQ(chain.GetRows()[static_cast<size_t>(oursToRows[i])], ours[i]) << i;
+            }
+        // A row that went out in one merge may come in again in the next, as a new row.
+        EXPECT_LE(nKept, ours.size() - PlainRowsNotIn(ours, chain.GetRows()).size());
+        EXPECT_TRUE(!chain.IsUnchanged() || chain.GetRows() == ours);
     }
 }
