@@ -24,6 +24,8 @@
 namespace
 {
 const char kSaveFailedText[] = wxTRANSLATE("Save to File");
+// Rows that come in from the file are put into the list one by one up to this many.
+const size_t kFewRowsCameIn = 100;
 const char kSaveFailedCaption[] = wxTRANSLATE("Error Writing File");
 
 // Why a save could not replace the file, told as the one reason that holds.
@@ -366,14 +368,37 @@ void CMainDialog::ShowCycleTable(const LogOutcome& out)
     const int nMarked = m_listEntries.GetMarkedRow();
     const long nNewMark =
         nMarked >= 0 && static_cast<size_t>(nMarked) < out.oursToRows.size() ? out.oursToRows[nMarked] : -1;
-    m_listEntries.SuspendRedraw();
-    m_listEntries.DeleteAllRows();
-    for (auto it = out.rows.rbegin(); it != out.rows.rend(); ++it)
-        m_listEntries.InsertTopRow(*it);
+    // Where a few rows only came in, they are put in their places and the list is told of each: a
+    // list of 100,000 rows built again would hold up the window for a tenth of a second at every
+    // entry another program appends.
+    const size_t nOurs = out.oursToRows.size();
+    const bool bFewCameIn = nOurs == static_cast<size_t>(m_listEntries.GetRowCount()) &&
+                            out.rows.size() - nOurs <= kFewRowsCameIn &&
+                            std::all_of(out.oursToRows.begin(), out.oursToRows.end(), [](long nTo) { return nTo >= 0; }) &&
+                            std::is_sorted(out.oursToRows.begin(), out.oursToRows.end());
+    if (!bFewCameIn)
+    {
+        m_listEntries.SuspendRedraw();
+        m_listEntries.DeleteAllRows();
+        for (auto it = out.rows.rbegin(); it != out.rows.rend(); ++it)
+            m_listEntries.InsertTopRow(*it);
+    }
+    else
+    {
+        size_t nKept = 0;
+        for (size_t i = 0; i < out.rows.size(); ++i)
+        {
+            if (nKept < nOurs && out.oursToRows[nKept] == static_cast<long>(i))
+                ++nKept;
+            else
+                m_listEntries.InsertRow(static_cast<int>(i), out.rows[i]);
+        }
+    }
     if (CEntryListCtrl* pList = m_listEntries.GetListCtrl())
         pList->MoveSelectionMark(nNewMark);
     m_listEntries.AutosizeColumns();
-    m_listEntries.ResumeRedraw();
+    if (!bFewCameIn)
+        m_listEntries.ResumeRedraw();
     RefreshRowCount();
     // Entries that only conflict copies brought, on top, are one step of undo; after any other
     // merge the history's places are those of the table before it, and it cannot be applied.
