@@ -451,7 +451,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     const std::vector<EntryRow> theirs = ParseEntryTable(strTheirs);
     // What the file holds beyond its entries is kept as a copy before it is replaced.
     if (data.bSettled)
-        m_bUnreadPending = m_bUnreadPending || IsLossyLoad(strTheirs, FormatEntryTable(theirs));
+        m_bUnreadPending = m_bUnreadPending || (!IsEntryTableText(strTheirs, theirs) && IsLossyLoad(strTheirs, FormatEntryTable(theirs)));
     if (!data.bSettled)
     {
         out.bWriterBusy = true;
