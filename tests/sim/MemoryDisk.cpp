@@ -369,7 +369,7 @@ void CMemoryDoor::Follow(const std::string& strName, const DiskFileId& id)
 
 EFollowedFile CMemoryDoor::FollowedFile()
 {
-    if (m_nFollowed == 0 || !Enter("FollowedFile", std::string()))
+    if (m_nFollowed == 0 || !Enter("FollowedFile", std::string()) || m_disk.m_bNoLinkCounts)
         return EFollowedFile::Unknown;
     return m_disk.HasName(m_nFollowed) ? EFollowedFile::Named : EFollowedFile::Gone;
 }

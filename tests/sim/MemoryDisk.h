@@ -34,6 +34,7 @@ public:
     // What the file system can do.
     bool m_bCoarseStamps = false;  // FAT: modification times in 2 s steps, no change time of its own
     bool m_bNoExchange = false;
+    bool m_bNoLinkCounts = false;  // a share that cannot tell whether a file it holds open lost its name
     long long m_nCapacity = -1;    // bytes all files may hold; -1 without limit
 
     long long NowNs() const { return m_clock.nWorldNs + m_nSkewNs; }

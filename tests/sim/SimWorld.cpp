@@ -348,6 +348,11 @@ SimResult RunSimulation(const SimOptions& options, const SimEngineFactory& facto
             world.Disk(i).m_bNoExchange = true;
             strScenario += ", no exchange";
         }
+        if (scenario.OneIn(8))
+        {
+            world.Disk(i).m_bNoLinkCounts = true;
+            strScenario += ", no link counts";
+        }
     }
     unsigned nKill = scenario.OneIn(2) ? 1 : 0;
     unsigned nCrash = scenario.OneIn(4) ? 1 : 0;
