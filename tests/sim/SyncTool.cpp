@@ -87,11 +87,11 @@ std::string CSyncTool::SyncOne(CSimWorld& world, const std::string& strName)
     {
         int nFrom = bChanged[0] ? 0 : 1;
         int nTo = 1 - nFrom;
-        std::string strRollback = TakeRollback(world, nFrom, strName, base, sides[nFrom]);
         if (sides[nFrom] && !CopyAcross(world, nFrom, nTo, strName))
             return {};
         if (!sides[nFrom])
             world.Disk(m_nMachines[nTo]).Remove(strName, true);
+        const std::string strRollback = TakeRollback(world, nFrom, strName, base, sides[nFrom]);
         base = sides[nFrom];
         return std::string(sides[nFrom] ? "copies " : "removes ") + strName + (nFrom == 0 ? " A->B" : " B->A") +
                strRollback;
