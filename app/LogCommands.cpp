@@ -104,7 +104,8 @@ bool AskToDeleteMany(size_t nDeleted, size_t nFileRows, const std::string& strCo
 }
 
 // What came in from the file and what went out there, in one message.
-std::string MergeMessageText(const LogOutcome& out)
+// nBack: how many that came in had been deleted in this window.
+std::string MergeMessageText(const LogOutcome& out, size_t nBack)
 {
     const size_t nCameIn = out.cameIn.size();
     const size_t nWentOut = out.wentOut.size();
@@ -114,6 +115,13 @@ std::string MergeMessageText(const LogOutcome& out)
         strText += "\n\n" + wxString::Format(wxPLURAL("%zu entry came in from the file.",
                                                       "%zu entries came in from the file.", nCameIn),
                                              nCameIn);
+    if (nBack > 0)
+        strText += "\n" + wxString::Format(wxPLURAL("%zu entry deleted in this window is back: the file still held "
+                                                    "it. Delete it again if it should go.",
+                                                    "%zu entries deleted in this window are back: the file still "
+                                                    "held them. Delete them again if they should go.",
+                                                    nBack),
+                                           nBack);
     if (nWentOut > 0)
         strText += (nCameIn > 0 ? "\n" : "\n\n") +
                    wxString::Format(wxPLURAL("%zu entry was deleted there and is gone from the list.",
@@ -331,13 +339,14 @@ void CMainDialog::SaveTable(bool bTellChanges)
         return;
     }
     const bool bLogChanged = !out.cameIn.empty() || !out.wentOut.empty();
+    const size_t nBack = m_deletedHere.TakeBack(out.cameIn);
     if (bLogChanged)
-        TellTableChange(wxString::FromUTF8(MergeMessageText(out)), EChangeHint::None);
+        TellTableChange(wxString::FromUTF8(MergeMessageText(out, nBack)), EChangeHint::None);
     else if (out.bWriterBusy)
         TellTableChange(_("Another program is still writing kvl.dat; what it writes comes in when it is done."),
                         EChangeHint::None);
     if (bTellChanges && bLogChanged)
-        CToolkit::MainMessageBox(this, MergeMessageText(out), _("Entries Merged").utf8_string());
+        CToolkit::MainMessageBox(this, MergeMessageText(out, nBack), _("Entries Merged").utf8_string());
     if (bTellChanges && out.bWroteInPlace && !m_bToldInPlace)
     {
         m_bToldInPlace = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/FieldUndo.h"
+#include "entries/DeletedRows.h"
 #include "entries/EntryTable.h"
 #include "entries/UndoHistory.h"
 #include "report/PeriodDialog.h"
@@ -116,6 +117,7 @@ public:
     std::unique_ptr<CFolderDisk> m_pDisk;
     std::unique_ptr<CLogEngine> m_pEngine;
     CUndoHistory m_undoHistory;
+    CDeletedRows m_deletedHere;
     // Benchmarks time the commands apart from the write that follows them.
     bool m_bWriteEachChange = true;
 

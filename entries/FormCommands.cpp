@@ -209,6 +209,7 @@ void CMainDialog::DeleteMarkedEntry()
     {
         strDescription = m_listEntries.GetCellText(nRow, 0);
         m_undoHistory.Record(UndoStep::Delete(nRow, m_listEntries.GetRow(nRow)));
+        m_deletedHere.Note(m_listEntries.GetRow(nRow));
     }
     m_listEntries.DeleteRow(nRow);
     m_listEntries.AutosizeColumns();

@@ -66,3 +66,29 @@ std::string FormatEntryTable(const std::vector<EntryRow>& table)
 {
     return FormatEntryText(table.size(), [&table](size_t i) -> const EntryRow& { return table[i]; });
 }
+
+bool IsEntryTableText(std::string_view bytes, const std::vector<EntryRow>& table)
+{
+    size_t nPos = 0;
+    auto take = [&bytes, &nPos](std::string_view piece) {
+        if (bytes.substr(nPos, piece.size()) != piece)
+            return false;
+        nPos += piece.size();
+        return true;
+    };
+    // A text the writer would mend is never written as it stands.
+    auto takeLine = [&take](std::string_view key, const std::string& strValue) {
+        return strValue.find_first_of("\r\n\x1a") == std::string::npos && take(key) && take("=") &&
+               take(strValue) && take("\r\n");
+    };
+    for (size_t i = table.size(); i-- > 0;)
+    {
+        const EntryRow& row = table[i];
+        const bool bFirst = i + 1 == table.size();
+        if (!(bFirst ? take(kEntryHeaderLine) && take("\r\n") : take("\r\n")) ||
+            !takeLine(kEntryKeyDescription, row.strDescription) || !takeLine(kEntryKeyOvertime, row.strOvertime) ||
+            !takeLine(kEntryKeyDate, row.strDate))
+            return false;
+    }
+    return nPos == bytes.size();
+}

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entries/EntryRow.h"
@@ -25,3 +26,6 @@ void AppendEntryRecord(std::string& strOut, const EntryRow& row);
 void AppendEntryRecord(std::string& strOut, const EntryRow& row, bool bFirst);
 // The same for a table held in a vector, table[0] being the top row.
 std::string FormatEntryTable(const std::vector<EntryRow>& table);
+// Whether bytes are the very text FormatEntryTable(table) writes, told without writing it: a log
+// that a save of ours wrote need not be written out again at load to know that it holds nothing more.
+bool IsEntryTableText(std::string_view bytes, const std::vector<EntryRow>& table);

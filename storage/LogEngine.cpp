@@ -74,15 +74,23 @@ LogLoad CLogEngine::Load()
     // record, which the next cycle brings. One that is merely recent is taken whole: if it was still
     // growing, the next cycle's merge over it takes the rest in.
     data.bSettled = data.bSettled || data.bStill;
-    const std::string strWhole = data.Whole();
+    m_strKnown = data.bSettled ? std::move(data.strBytes) : CompleteRecordsOf(data.strBytes);
+    const std::string& strWhole = m_strKnown;
     load.rows = ParseEntryTable(strWhole);
-    std::string strTable = FormatEntryTable(load.rows);
-    m_bUnreadPending = IsLossyLoad(strWhole, strTable);
-    m_bKnown = true;
-    m_strKnown = strWhole;
-    m_bKnownTable = strTable != strWhole;
+    // A log in our own form holds nothing more than its entries; only another form is written out
+    // to find what the load passed over.
+    m_bKnownTable = !IsEntryTableText(strWhole, load.rows);
     if (m_bKnownTable)
-        m_strKnownTable = std::move(strTable);
+    {
+        std::string strTable = FormatEntryTable(load.rows);
+        m_bUnreadPending = IsLossyLoad(strWhole, strTable);
+        m_bKnownTable = strTable != strWhole;
+        if (m_bKnownTable)
+            m_strKnownTable = std::move(strTable);
+    }
+    else
+        m_bUnreadPending = false;
+    m_bKnown = true;
     KnowFile(data.id);
     m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;

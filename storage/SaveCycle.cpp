@@ -445,6 +445,9 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     const std::string& strBase = !m_bKnown ? std::string() : m_bForked ? m_strShared : m_strKnown;
     const std::shared_ptr<const std::vector<EntryRow>> pTheirs = ParsedTable(strTheirs);
     const std::vector<EntryRow>& theirs = *pTheirs;
+    // What the file holds beyond its entries is kept as a copy before it is replaced.
+    if (data.bSettled)
+        m_bUnreadPending = m_bUnreadPending || (!IsEntryTableText(strTheirs, theirs) && IsLossyLoad(strTheirs, FormatEntryTable(theirs)));
     if (!data.bSettled)
     {
         out.bWriterBusy = true;
@@ -464,11 +467,6 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     EntryMergeResult reorder;
     if (data.bSettled && ReorderAs(table.Rows(), theirs, reorder))
         table.Apply(std::move(reorder));
-    // What the file holds beyond its entries is kept as a copy before it is replaced. Where the
-    // table is now just the file's entries, the table's text is the save they load as.
-    if (data.bSettled && !m_bUnreadPending)
-        m_bUnreadPending = table.Rows() == theirs ? IsLossyLoad(strTheirs, table.Text())
-                                                  : IsLossyLoad(strTheirs, FormatEntryTable(theirs));
     // Another writer's file, now known to both sides.
     m_strShared = strTheirs;
     m_bForked = false;

@@ -261,6 +261,34 @@ TEST_F(OtherWriterWindowTest, AddAndDeleteAfterAnotherWriter)
     }
 }
 
+// A file from elsewhere that still holds an entry deleted here brings it back (it may be the only
+// copy of the other side's work); the message says that it had been deleted here.
+TEST_F(OtherWriterWindowTest, AnEntryDeletedHereThatComesBackIsToldSo)
+{
+    WriteFile("kvl.dat", kWorkedExample);
+    OpenMain();
+    Mark(1);
+    Click("IDC_DELETE");  // Backup
+    ASSERT_EQ(Shown(), (std::vector<EntryRow>{kServerMove}));
+    m_messages.clear();
+
+    WriteElsewhere(true, {kThere, kServerMove, kBackup});
+    Type("Added here", "2005-03-06", "1:00");
+    Click("IDC_ADD");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].strText.find("2 entries came in"), std::string::npos) << m_messages[0].strText;
+    EXPECT_NE(m_messages[0].strText.find("1 entry deleted in this window is back"), std::string::npos)
+        << m_messages[0].strText;
+
+    // Told once: the next merge that brings other entries says nothing of it.
+    WriteElsewhere(true, {{"Later", "2005-03-07", "0:15"}, kThere, {"Added here", "2005-03-06", "1:00"}, kServerMove, kBackup});
+    Type("Another", "", "");
+    Click("IDC_ADD");
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(m_messages[1].strText.find("deleted in this window"), std::string::npos) << m_messages[1].strText;
+    CloseMain();
+}
+
 // The marked entry keeps the mark when rows come in above it, and loses it when it went there.
 TEST_F(OtherWriterWindowTest, SelectionMarkFollowsItsEntry)
 {

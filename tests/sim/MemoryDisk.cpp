@@ -278,8 +278,22 @@ void CMemoryDisk::CloseForWriting(uint64_t nInode)
 void CMemoryDisk::Crash()
 {
     ++m_nChanges;
+    for (const auto& name : m_names)
+    {
+        auto itDurable = m_durableNames.find(name.first);
+        if (itDurable == m_durableNames.end())
+            m_rolledBack[name.first] = 0;
+        else if (itDurable->second != name.second)
+            m_rolledBack[name.first] = itDurable->second;
+    }
     m_names = m_durableNames;
     m_folders = m_durableFolders;
+}
+
+bool CMemoryDisk::IsRolledBack(const std::string& strName) const
+{
+    auto it = m_rolledBack.find(strName);
+    return it != m_rolledBack.end() && it->second == InodeOf(strName);
 }
 
 std::map<std::string, std::string> CMemoryDisk::Files() const
@@ -355,7 +369,7 @@ void CMemoryDoor::Follow(const std::string& strName, const DiskFileId& id)
 
 EFollowedFile CMemoryDoor::FollowedFile()
 {
-    if (m_nFollowed == 0 || !Enter("FollowedFile", std::string()))
+    if (m_nFollowed == 0 || !Enter("FollowedFile", std::string()) || m_disk.m_bNoLinkCounts)
         return EFollowedFile::Unknown;
     return m_disk.HasName(m_nFollowed) ? EFollowedFile::Named : EFollowedFile::Gone;
 }

@@ -34,6 +34,7 @@ public:
     // What the file system can do.
     bool m_bCoarseStamps = false;  // FAT: modification times in 2 s steps, no change time of its own
     bool m_bNoExchange = false;
+    bool m_bNoLinkCounts = false;  // a share that cannot tell whether a file it holds open lost its name
     long long m_nCapacity = -1;    // bytes all files may hold; -1 without limit
 
     long long NowNs() const { return m_clock.nWorldNs + m_nSkewNs; }
@@ -69,6 +70,9 @@ public:
     // A power cut, as far as the engine's work goes: names go back to what the last folder sync (and
     // the other writers, whose writes are durable) left. It comes between the other writers' writes.
     void Crash();
+    // Whether the name reaches the file a power cut brought back in place of a later one: a sync tool
+    // that saw the later one takes this older one for a new change.
+    bool IsRolledBack(const std::string& strName) const;
     // Another writer's fsync of a file it wrote: as on a journalling file system, the changes of names
     // made before it (a rename that moved the file under the name the writer opened) go with it.
     void SyncWrittenFile() { SyncFolder(); }
@@ -96,6 +100,7 @@ private:
     std::map<uint64_t, SimInode> m_inodes;
     NameMap m_names;
     NameMap m_durableNames;
+    NameMap m_rolledBack;  // names a power cut took back, and the file each came back to
     std::set<std::string> m_folders;
     std::set<std::string> m_durableFolders;
 };

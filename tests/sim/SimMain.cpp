@@ -107,7 +107,7 @@ int main(int argc, char** argv)
                 "longest run: %lld trace lines; most entries acknowledged in one run: %zu; all runs: %zu entries "
                 "acknowledged, %zu kills, %zu deleted entries back after settling\n"
                 "writer models: appender, careful renamer, chunked rewriter, holder, truncater, conflict copy writer, huge sparse copy, second engine, "
-                "sync tool between two machines; kills, crashes, full disks, FAT stamps, no exchange\n"
+                "sync tool between two machines; kills, crashes, full disks, FAT stamps, no exchange, no link counts\n"
                 "%llu failed\n",
                 static_cast<unsigned long long>(nRuns), static_cast<unsigned long long>(nFrom),
                 static_cast<unsigned long long>(nFrom + nRuns - 1), dTook, nRuns / dTook, nRuns / dCpu, nAllSteps / dTook, nLongest,

@@ -359,6 +359,13 @@ SimResult RunSimulation(const SimOptions& options, const SimEngineFactory& facto
         strScenario += ", crashes";
     if (nFull)
         strScenario += ", full disks";
+    // Drawn last, so that the seeds before it keep their worlds.
+    for (size_t i = 0; i < world.MachineCount(); ++i)
+        if (scenario.OneIn(8))
+        {
+            world.Disk(i).m_bNoLinkCounts = true;
+            strScenario += ", no link counts";
+        }
     SimResult result = world.Run();
     result.strScenario = strScenario;
     return result;

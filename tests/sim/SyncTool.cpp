@@ -43,6 +43,25 @@ bool CSyncTool::CopyAcross(CSimWorld& world, size_t nFrom, size_t nTo, const std
     return to.Rename(strTemp, strName, true, true) == EDiskResult::Ok;
 }
 
+std::string CSyncTool::TakeRollback(CSimWorld& world, size_t nFrom, const std::string& strName,
+                                    const std::optional<std::string>& base, const std::optional<std::string>& source)
+{
+    // A power cut took the source's file back to an older one after this tool had seen the later one,
+    // as Syncthing would have scanned it: the older one spreads as a new change, and what it lacks is
+    // deleted there, whoever wrote it. No program on the other machine can tell that from a deletion.
+    if (!base || !world.Disk(m_nMachines[nFrom]).IsRolledBack(strName))
+        return {};
+    std::set<std::string> kept = source ? DescriptionsIn(*source) : std::set<std::string>();
+    std::string strGone;
+    for (const std::string& strDescription : DescriptionsIn(*base))
+        if (!kept.count(strDescription) && world.Ledger().IsLive(strDescription))
+        {
+            world.Ledger().Delete(strDescription);
+            strGone += (strGone.empty() ? "" : ", ") + strDescription;
+        }
+    return strGone.empty() ? std::string() : " (a power cut took it back: " + strGone + " deleted by it)";
+}
+
 std::string CSyncTool::SyncOne(CSimWorld& world, const std::string& strName)
 {
     std::optional<std::string> sides[2];
@@ -72,8 +91,10 @@ std::string CSyncTool::SyncOne(CSimWorld& world, const std::string& strName)
             return {};
         if (!sides[nFrom])
             world.Disk(m_nMachines[nTo]).Remove(strName, true);
+        const std::string strRollback = TakeRollback(world, nFrom, strName, base, sides[nFrom]);
         base = sides[nFrom];
-        return std::string(sides[nFrom] ? "copies " : "removes ") + strName + (nFrom == 0 ? " A->B" : " B->A");
+        return std::string(sides[nFrom] ? "copies " : "removes ") + strName + (nFrom == 0 ? " A->B" : " B->A") +
+               strRollback;
     }
     // Changed on both sides. A deletion loses against a change; otherwise the newer file wins and the
     // older becomes a conflict copy on its side.

@@ -29,6 +29,10 @@ public:
 private:
     static bool IsSynced(const std::string& strName);
     std::string SyncOne(CSimWorld& world, const std::string& strName);
+    // The entries a file that a power cut took back drops from what this tool last synced: deleted by
+    // the cut. Says which, for the trace.
+    std::string TakeRollback(CSimWorld& world, size_t nFrom, const std::string& strName,
+                             const std::optional<std::string>& base, const std::optional<std::string>& source);
     // False when the copy could not be written (a full disk): the sync tries again later.
     bool CopyAcross(CSimWorld& world, size_t nFrom, size_t nTo, const std::string& strName);
 

@@ -31,6 +31,35 @@ TEST(EntryFileFormat, WorkedExampleByteForByte)
     EXPECT_EQ(ParseEntryTable(strBytes), kWorkedTable);
 }
 
+// Told without writing the text out: it must agree with writing it out and comparing, whatever the
+// bytes are.
+TEST(EntryFileFormat, OurOwnTextIsToldWithoutWritingItOut)
+{
+    const std::vector<std::string> files = {
+        kWorkedBytes,
+        "",
+        "CREATOR=KVL 1.0\r\n",
+        kWorkedBytes + "\r\n",
+        kWorkedBytes.substr(0, kWorkedBytes.size() - 2),
+        "\xEF\xBB\xBF" + kWorkedBytes,
+        "CREATOR=KVL 1.0\nDESCRIPTION=Backup\nOT=1:30\nDATE=2005-03-01\n",
+        "CREATOR=KVL 1.0\r\nDESCRIPTION=Back\rup\r\nOT=1:30\r\nDATE=2005-03-01\r\n",
+        "CREATOR=KVL 1.0\r\nDESCRIPTION=Backup\r\nDATE=2005-03-01\r\nOT=1:30\r\n",
+        "CREATOR=KVL 1.0\r\nDESCRIPTION=Backup\r\nOT=1:30\r\nDATE=2005-03-01\r\nNOTE=x\r\n",
+        "DESCRIPTION=Backup\r\nOT=1:30\r\nDATE=2005-03-01\r\n",
+        "CREATOR=KVL 1.0\r\nDESCRIPTION=Caf\xE9\r\nOT=1:30\r\nDATE=2005-03-01\r\n",
+    };
+    for (const std::string& strFile : files)
+    {
+        const std::vector<EntryRow> table = ParseEntryTable(strFile);
+        EXPECT_EQ(IsEntryTableText(strFile, table), FormatEntryTable(table) == strFile) << strFile;
+        EXPECT_FALSE(IsEntryTableText(strFile + "x", table)) << strFile;
+    }
+    EXPECT_TRUE(IsEntryTableText(kWorkedBytes, kWorkedTable));
+    EXPECT_FALSE(IsEntryTableText(kWorkedBytes, {kWorkedTable[0]}));
+    EXPECT_FALSE(IsEntryTableText(kWorkedBytes, {kWorkedTable[1], kWorkedTable[0]}));
+}
+
 TEST(EntryFileFormat, HeaderOnlyWithRowsAndNoSeparatorAfterTheLast)
 {
     EXPECT_EQ(FormatEntryTable({}), "");
