@@ -1,6 +1,7 @@
 // One run of the log engine's save cycle as the window's thread runs it, over a folder in memory, so
 // that only the engine's own work is timed: the window waits this long for every cycle. After an Add
-// with nobody else at work, and after an Add while another program appended an entry (the merge).
+// with nobody else at work, after an Add while another program appended an entry (the merge), and
+// the window following another program's entry without a change of its own.
 #include "bench/BenchLog.h"
 #include "storage/EntryFormat.h"
 #include "storage/LogEngine.h"
@@ -15,7 +16,7 @@ namespace
 {
 const char kData[] = "kvl.dat";
 
-void RunCycles(benchmark::State& state, bool bOtherWriter)
+void RunCycles(benchmark::State& state, bool bOtherWriter, bool bAdd = true)
 {
     CMemoryFolder disk;
     std::vector<EntryRow> rows = MakeLog(static_cast<int>(state.range(0)));
@@ -33,7 +34,8 @@ void RunCycles(benchmark::State& state, bool bOtherWriter)
         if (bOtherWriter)
             disk.Append(kData, "\r\nDESCRIPTION=Another program's entry " + std::to_string(nEntry) +
                                    "\r\nOT=0:15\r\nDATE=2026-12-13\r\n");
-        rows.insert(rows.begin(), EntryRow{"An entry added " + std::to_string(nEntry), "2026-12-13", "1:30"});
+        if (bAdd)
+            rows.insert(rows.begin(), EntryRow{"An entry added " + std::to_string(nEntry), "2026-12-13", "1:30"});
         disk.Wait();
         state.ResumeTiming();
         LogOutcome out = engine.Cycle(rows);
@@ -55,9 +57,15 @@ void BM_CycleAfterAddWithOtherWriter(benchmark::State& state)
 {
     RunCycles(state, true);
 }
+
+void BM_CycleFollowingOtherWriter(benchmark::State& state)
+{
+    RunCycles(state, true, false);
+}
 }  // namespace
 
 BENCHMARK(BM_CycleAfterAdd)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CycleAfterAddWithOtherWriter)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CycleFollowingOtherWriter)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

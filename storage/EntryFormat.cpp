@@ -69,6 +69,19 @@ std::string FormatEntryTable(const std::vector<EntryRow>& table)
 
 bool IsEntryTableText(std::string_view bytes, const std::vector<EntryRow>& table)
 {
+    return IsEntryText(bytes, table.size(), [&table](size_t i) -> const EntryRow& { return table[i]; });
+}
+
+bool IsEntryText(std::string_view bytes, size_t nRows, const std::function<const EntryRow&(size_t)>& rowAt)
+{
+    // The top row's record ends the text: a table with a new entry on top is told at once.
+    if (nRows > 0)
+    {
+        std::string strLast;
+        AppendEntryRecord(strLast, rowAt(0), nRows == 1);
+        if (bytes.size() < strLast.size() || bytes.substr(bytes.size() - strLast.size()) != strLast)
+            return false;
+    }
     size_t nPos = 0;
     auto take = [&bytes, &nPos](std::string_view piece) {
         if (bytes.substr(nPos, piece.size()) != piece)
@@ -76,15 +89,27 @@ bool IsEntryTableText(std::string_view bytes, const std::vector<EntryRow>& table
         nPos += piece.size();
         return true;
     };
-    // A text the writer would mend is never written as it stands.
-    auto takeLine = [&take](std::string_view key, const std::string& strValue) {
-        return strValue.find_first_of("\r\n\x1a") == std::string::npos && take(key) && take("=") &&
-               take(strValue) && take("\r\n");
+    // A value as the writer writes it: a CR, LF or Ctrl-Z in it as a space.
+    auto takeValue = [&bytes, &nPos](const std::string& strValue) {
+        if (bytes.size() - nPos < strValue.size())
+            return false;
+        const char* pBytes = bytes.data() + nPos;
+        for (size_t i = 0; i < strValue.size(); ++i)
+        {
+            const char c = strValue[i];
+            if (pBytes[i] != (c == '\r' || c == '\n' || c == 26 ? ' ' : c))
+                return false;
+        }
+        nPos += strValue.size();
+        return true;
     };
-    for (size_t i = table.size(); i-- > 0;)
+    auto takeLine = [&take, &takeValue](std::string_view key, const std::string& strValue) {
+        return take(key) && take("=") && takeValue(strValue) && take("\r\n");
+    };
+    for (size_t i = nRows; i-- > 0;)
     {
-        const EntryRow& row = table[i];
-        const bool bFirst = i + 1 == table.size();
+        const EntryRow& row = rowAt(i);
+        const bool bFirst = i + 1 == nRows;
         if (!(bFirst ? take(kEntryHeaderLine) && take("\r\n") : take("\r\n")) ||
             !takeLine(kEntryKeyDescription, row.strDescription) || !takeLine(kEntryKeyOvertime, row.strOvertime) ||
             !takeLine(kEntryKeyDate, row.strDate))

@@ -29,3 +29,5 @@ std::string FormatEntryTable(const std::vector<EntryRow>& table);
 // Whether bytes are the very text FormatEntryTable(table) writes, told without writing it: a log
 // that a save of ours wrote need not be written out again at load to know that it holds nothing more.
 bool IsEntryTableText(std::string_view bytes, const std::vector<EntryRow>& table);
+// The same for a table of nRows rows, rowAt(0) being the top row.
+bool IsEntryText(std::string_view bytes, size_t nRows, const std::function<const EntryRow&(size_t)>& rowAt);

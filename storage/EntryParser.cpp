@@ -99,3 +99,74 @@ std::vector<EntryRow> ParseEntryTable(const std::string& strFileBytes)
     std::reverse(table.begin(), table.end());
     return table;
 }
+
+namespace
+{
+// A line's key as the parser reads it: blanks at its end dropped, up to its first "=".
+std::string_view LineKey(std::string_view line)
+{
+    while (!line.empty() && IsTrailingSpace(line.back()))
+        line.remove_suffix(1);
+    return line.substr(0, line.find('='));
+}
+}  // namespace
+
+bool ParseEntriesAfter(std::string_view before, std::string_view bytes, std::vector<EntryRow>& added)
+{
+    if (before.empty() || before.back() != '\n' || bytes.size() < before.size() ||
+        bytes.substr(0, before.size()) != before || before.find(kCtrlZ) != std::string_view::npos)
+        return false;
+    std::string_view rest = bytes.substr(before.size());
+    rest = rest.substr(0, rest.find(kCtrlZ));
+    // The last record before goes as it stands only if no line of the rest gives it an overtime or
+    // a date first.
+    for (std::string_view lines = rest; !lines.empty();)
+    {
+        const size_t nEnd = lines.find('\n');
+        const std::string_view key = LineKey(lines.substr(0, nEnd));
+        if (key == kEntryKeyDescription)
+            break;
+        if (key == kEntryKeyOvertime || key == kEntryKeyDate)
+            return false;
+        lines.remove_prefix(nEnd == std::string_view::npos ? lines.size() : nEnd + 1);
+    }
+    // The overtime and date that carry over into the rest: the last such lines before it (the
+    // first line without its byte-order mark, as the parser reads it).
+    std::string_view overtimeLine, dateLine;
+    for (size_t nEnd = before.size() - 1; (overtimeLine.empty() || dateLine.empty());)
+    {
+        const size_t nStart = nEnd == 0 ? 0 : before.rfind('\n', nEnd - 1) + 1;  // npos + 1 is 0
+        std::string_view line = before.substr(nStart, nEnd - nStart);
+        if (nStart == 0 && line.substr(0, 3) == kUtf8Bom)
+            line.remove_prefix(3);
+        const std::string_view key = LineKey(line);
+        if (key == kEntryKeyOvertime && overtimeLine.empty())
+            overtimeLine = line;
+        else if (key == kEntryKeyDate && dateLine.empty())
+            dateLine = line;
+        if (nStart == 0)
+            break;
+        nEnd = nStart - 1;
+    }
+    std::vector<EntryRow> rows;
+    CEntryParser parser([&rows](EntryRow&& row) { rows.push_back(std::move(row)); });
+    parser.PutLine(std::string_view());  // the first line is behind us
+    if (!overtimeLine.empty())
+        parser.PutLine(overtimeLine);
+    if (!dateLine.empty())
+        parser.PutLine(dateLine);
+    while (!rest.empty())
+    {
+        const size_t nEnd = rest.find('\n');
+        if (nEnd == std::string_view::npos)
+        {
+            parser.PutLine(rest);
+            break;
+        }
+        parser.PutLine(rest.substr(0, nEnd));
+        rest.remove_prefix(nEnd + 1);
+    }
+    parser.Finish();
+    added.assign(rows.rbegin(), rows.rend());
+    return true;
+}

@@ -33,3 +33,9 @@ private:
 void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&)>& onRow);
 // Parses file bytes into the table they load as: element 0 is the top row, the newest entry.
 std::vector<EntryRow> ParseEntryTable(const std::string& strFileBytes);
+// Where bytes begin with the text before and go on past it, the entries of what follows, top first,
+// such that bytes load as them on top of the entries before loads as; false where what follows could
+// change those (before does not end a line, holds a Ctrl-Z, or what follows gives the last record
+// an overtime or a date). A log that another program only appended to is then read in no more than
+// its new records.
+bool ParseEntriesAfter(std::string_view before, std::string_view bytes, std::vector<EntryRow>& added);

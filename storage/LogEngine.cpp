@@ -168,7 +168,18 @@ std::shared_ptr<const std::vector<EntryRow>> CLogEngine::ParsedTable(const std::
     for (const SParsed& parsed : m_parsed)
         if (parsed.strBytes == strBytes)
             return parsed.pRows;
-    auto pRows = std::make_shared<const std::vector<EntryRow>>(ParseEntryTable(strBytes));
+    // A file that another program appended to: only its new records are read.
+    std::shared_ptr<const std::vector<EntryRow>> pRows;
+    for (auto it = m_parsed.rbegin(); it != m_parsed.rend() && !pRows; ++it)
+    {
+        std::vector<EntryRow> rows;
+        if (!ParseEntriesAfter(it->strBytes, strBytes, rows))
+            continue;
+        rows.insert(rows.end(), it->pRows->begin(), it->pRows->end());
+        pRows = std::make_shared<const std::vector<EntryRow>>(std::move(rows));
+    }
+    if (!pRows)
+        pRows = std::make_shared<const std::vector<EntryRow>>(ParseEntryTable(strBytes));
     m_parsed.push_back({strBytes, pRows});
     while (m_parsed.size() > kLogParsedKept)
         m_parsed.pop_front();

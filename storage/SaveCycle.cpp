@@ -69,6 +69,14 @@ public:
         }
         return m_strText;
     }
+    // Whether the table's text would be just these bytes, told without writing it: a cycle that
+    // writes nothing formats nothing.
+    bool IsText(const std::string& strBytes)
+    {
+        if (m_bText)
+            return m_strText == strBytes;
+        return m_pChain ? IsEntryTableText(strBytes, m_pChain->GetRows()) : IsEntryText(strBytes, m_nRows, m_rowAt);
+    }
     // What the merges did to the caller's table, into the outcome.
     void Tell(LogOutcome& out)
     {
@@ -187,8 +195,8 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         // A file in the writing is left to its writer while the table holds nothing the log lacks:
         // the caller's change, what came in from files that go once it is saved, or a save of ours
         // that the file at the name did not grow from.
-        const std::string& strOurs = table.Text();
-        const bool bOursChanged = !m_bKnown || (strOurs != m_strKnown && !(m_bKnownTable && strOurs == m_strKnownTable));
+        const bool bOursChanged =
+            !m_bKnown || (!table.IsText(m_strKnown) && !(m_bKnownTable && table.IsText(m_strKnownTable)));
         const bool bGrowsFromKnown = m_bKnown && !m_bForked && data.id.IsSameFile(m_knownId);
         if (data.Exists() && !data.bSettled && !bOursChanged && bGrowsFromKnown && data.strBytes != m_strKnown)
         {
@@ -198,18 +206,17 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
         }
         // Merge.
         MergeLog(data, table, out);
-        std::string strText = table.Text();
         // Nothing to write: the file holds the table, or still holds what loaded as this table.
-        if (data.Exists() && m_bKnown && data.strBytes == m_strKnown && m_bKnownTable && strText == m_strKnownTable)
+        if (data.Exists() && m_bKnown && data.strBytes == m_strKnown && m_bKnownTable && table.IsText(m_strKnownTable))
         {
             bTableInFile = true;
             break;
         }
-        if (data.Exists() && strText == data.strBytes)
+        if (data.Exists() && table.IsText(data.strBytes))
         {
             bTableInFile = true;
             m_bKnown = true;
-            m_strKnown = std::move(strText);
+            m_strKnown = data.strBytes;
             m_bKnownTable = false;
             KnowFile(data.id);
             m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
@@ -217,7 +224,7 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             break;
         }
         // Commit.
-        SCommit commit = Commit(strText, data, out);
+        SCommit commit = Commit(table.Text(), data, out);
         // A newcomer took the name: it grew from whatever its writer had seen, not from what was
         // observed, so what it lacks is not taken as deleted.
         if (commit.bOvertaken)

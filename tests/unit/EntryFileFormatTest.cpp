@@ -58,6 +58,10 @@ TEST(EntryFileFormat, OurOwnTextIsToldWithoutWritingItOut)
     EXPECT_TRUE(IsEntryTableText(kWorkedBytes, kWorkedTable));
     EXPECT_FALSE(IsEntryTableText(kWorkedBytes, {kWorkedTable[0]}));
     EXPECT_FALSE(IsEntryTableText(kWorkedBytes, {kWorkedTable[1], kWorkedTable[0]}));
+    // Texts that the writer mends are told as it writes them, spaces where it puts spaces.
+    const std::vector<EntryRow> mended = {{"Back\rup\nand\x1a", "2005-03-01", "1:30"}};
+    EXPECT_TRUE(IsEntryTableText(FormatEntryTable(mended), mended));
+    EXPECT_FALSE(IsEntryTableText("CREATOR=KVL 1.0\r\nDESCRIPTION=Back\rup\nand\x1a\r\nOT=1:30\r\nDATE=2005-03-01\r\n", mended));
 }
 
 TEST(EntryFileFormat, HeaderOnlyWithRowsAndNoSeparatorAfterTheLast)

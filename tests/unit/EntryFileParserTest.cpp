@@ -1,6 +1,8 @@
 // The entry data file's reader: a table of file contents against the table they load as.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "StorageEntryRowPrint.h"
 
 #include "storage/EntryParser.h"
@@ -117,4 +119,51 @@ TEST(EntryFileParser, TextsFromAnotherCodePage)
         SCOPED_TRACE(c.pszName);
         EXPECT_EQ(ParseEntryTable(c.strFile), c.table);
     }
+}
+
+// What follows a text that loaded before is read alone wherever it can change nothing of what that
+// text loads as; then the whole loads as its entries on top of the text's. Random texts of the
+// lines a log holds (and some it should not), cut at every line.
+TEST(EntryFileParser, AppendedRecordsReadAlone)
+{
+    std::mt19937 random(20261213);
+    auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const std::vector<std::string> lines = {"DESCRIPTION=a", "DESCRIPTION=b ", "DESCRIPTION=", "DESCRIPTION",
+                                            "OT=1:00",       "OT=2:00\t",      "OT",           "DATE=2024-01-02",
+                                            "DATE=2024-01-03", "DATE",         "",             "CREATOR=KVL 1.0",
+                                            "NOTE=x",        "DESCRIPTION=Caf\xE9", "\xEF\xBB\xBFOT=3:00", "OT=4:00\x1a"};
+    size_t nAppended = 0;
+    for (int nRound = 0; nRound < 2000; ++nRound)
+    {
+        std::string strText = pick(4) == 0 ? "\xEF\xBB\xBF" : "";
+        std::vector<size_t> lineEnds;
+        for (size_t n = pick(12) + 1; n > 0; --n)
+        {
+            strText += lines[pick(lines.size())] + (pick(2) ? "\r\n" : "\n");
+            lineEnds.push_back(strText.size());
+        }
+        if (pick(3) == 0)
+            strText += lines[pick(lines.size())];  // a last line without its end
+        const std::vector<EntryRow> whole = ParseEntryTable(strText);
+        for (size_t nCut : lineEnds)
+        {
+            SCOPED_TRACE(::testing::PrintToString(strText) + " cut at " + std::to_string(nCut));
+            const std::string strBefore = strText.substr(0, nCut);
+            std::vector<EntryRow> added;
+            if (!ParseEntriesAfter(strBefore, strText, added))
+                continue;
+            ++nAppended;
+            std::vector<EntryRow> rows = added;
+            const std::vector<EntryRow> before = ParseEntryTable(strBefore);
+            rows.insert(rows.end(), before.begin(), before.end());
+            EXPECT_EQ(rows, whole);
+        }
+    }
+    // Records appended as another program appends them are read alone.
+    std::vector<EntryRow> added;
+    EXPECT_TRUE(ParseEntriesAfter(kWorked + "\r\n", kWorked + "\r\nDESCRIPTION=Third\r\nOT=0:15\r\nDATE=2005-03-03\r\n", added));
+    EXPECT_EQ(added, (std::vector<EntryRow>{{"Third", "2005-03-03", "0:15"}}));
+    EXPECT_FALSE(ParseEntriesAfter(kWorked.substr(0, kWorked.size() - 1), kWorked, added));  // not at a line's end
+    EXPECT_FALSE(ParseEntriesAfter(kWorked + "\r\n", kWorked + "\r\nOT=0:15\r\n", added));
+    EXPECT_GT(nAppended, 1000u);
 }
