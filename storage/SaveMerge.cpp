@@ -179,7 +179,7 @@ bool IsMassDeletion(size_t nDeleted, size_t nBaseRows)
 }
 
 CMergeChain::CMergeChain(std::vector<EntryRow> original)
-    : m_original(std::move(original)), m_rows(m_original), m_originalToRows(m_original.size())
+    : m_rows(std::move(original)), m_originalToRows(m_rows.size())
 {
     std::iota(m_originalToRows.begin(), m_originalToRows.end(), 0L);
 }
@@ -195,7 +195,7 @@ void CMergeChain::Apply(EntryMergeResult merge)
 bool CMergeChain::IsUnchanged() const
 {
     // Every row of the original still in its place, and no other: no row came in or went out.
-    if (m_rows.size() != m_original.size())
+    if (m_rows.size() != m_originalToRows.size())
         return false;
     for (size_t i = 0; i < m_originalToRows.size(); ++i)
         if (m_originalToRows[i] != static_cast<long>(i))

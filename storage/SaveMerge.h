@@ -52,7 +52,6 @@ public:
     const std::vector<long>& GetOriginalToRows() const { return m_originalToRows; }
 
 private:
-    std::vector<EntryRow> m_original;
     std::vector<EntryRow> m_rows;
     std::vector<long> m_originalToRows;
 };
