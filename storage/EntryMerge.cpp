@@ -19,10 +19,18 @@ public:
         std::vector<size_t> numbers;
         numbers.reserve(table.size());
         for (const EntryRow& row : table)
-            numbers.push_back(m_numbers.try_emplace(&row, m_numbers.size()).first->second);
+            numbers.push_back(Number(row));
         return numbers;
     }
+    // The row is kept where it stands, so it must outlive the numbering.
+    size_t Number(const EntryRow& row) { return m_numbers.try_emplace(&row, m_numbers.size()).first->second; }
     size_t Count() const { return m_numbers.size(); }
+    // The number of a row numbered before, null for another row.
+    const size_t* Find(const EntryRow& row) const
+    {
+        const auto it = m_numbers.find(&row);
+        return it == m_numbers.end() ? nullptr : &it->second;
+    }
 
 private:
     std::unordered_map<const EntryRow*, size_t, EntryRowPtrHash, EntryRowPtrEqual> m_numbers;
@@ -55,23 +63,88 @@ bool EndsWith(const std::vector<EntryRow>& table, const std::vector<EntryRow>& b
 
 namespace
 {
-// Both sides only added rows on top of base: no copy goes, every row that comes in is one theirs
-// added and hangs among the rows ours added, and each side's base rows pair with the other's. The
-// merge of the additions alone, with base below, is the same merge; it spares hashing a whole log
-// when another program appended an entry or two.
-EntryMergeResult MergeAdditionsOnTop(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
-                                     const std::vector<EntryRow>& theirs)
+// Theirs only added rows on top of base (another program appended to the log); ours may have changed
+// anything. Then none of ours' rows goes, only rows that theirs added come in, and where they go
+// depends on those rows and on their copies in base and ours alone: the whole merge gives the same,
+// hashing every row of all three tables into one map.
+EntryMergeResult MergeTheirAdditionsOnTop(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
+                                          const std::vector<EntryRow>& theirs)
 {
-    const size_t nOursAdded = ours.size() - base.size();
-    EntryMergeResult result =
-        MergeEntryTables({}, std::vector<EntryRow>(ours.begin(), ours.begin() + static_cast<long>(nOursAdded)),
-                         std::vector<EntryRow>(theirs.begin(), theirs.end() - static_cast<long>(base.size())));
-    const long nShift = static_cast<long>(result.rows.size() - nOursAdded);
-    result.rows.reserve(result.rows.size() + base.size());
-    result.rows.insert(result.rows.end(), base.begin(), base.end());
-    result.oursToMerged.reserve(ours.size());
-    for (size_t i = nOursAdded; i < ours.size(); ++i)
-        result.oursToMerged.push_back(static_cast<long>(i) + nShift);
+    const size_t nAdded = theirs.size() - base.size();
+    CRowNumbers numbering(nAdded);
+    std::vector<size_t> addedNumbers(nAdded);
+    for (size_t i = 0; i < nAdded; ++i)
+        addedNumbers[i] = numbering.Number(theirs[i]);
+    const size_t nDistinct = numbering.Count();
+    std::vector<long> baseCounts(nDistinct, 0);
+    for (const EntryRow& row : base)
+        if (const size_t* pNumber = numbering.Find(row))
+            ++baseCounts[*pNumber];
+    // Ours' copies of each, bottom up.
+    std::vector<std::vector<size_t>> oursCopies(nDistinct);
+    for (size_t i = ours.size(); i-- > 0;)
+        if (const size_t* pNumber = numbering.Find(ours[i]))
+            oursCopies[*pNumber].push_back(i);
+    const std::vector<long> addedCounts = CountCopies(addedNumbers, nDistinct);
+    std::vector<long> toTake(nDistinct, 0);
+    for (size_t n = 0; n < nDistinct; ++n)
+    {
+        const long nOurs = static_cast<long>(oursCopies[n].size());
+        toTake[n] = MergedCount(baseCounts[n], nOurs, baseCounts[n] + addedCounts[n]) - nOurs;
+    }
+    // Theirs' topmost spare copies come in; the others pair with ours' copies bottom up, after the
+    // copies in base, which pair first.
+    std::vector<bool> comesIn(nAdded, false);
+    for (size_t i = 0; i < nAdded; ++i)
+        if (toTake[addedNumbers[i]] > 0)
+        {
+            --toTake[addedNumbers[i]];
+            comesIn[i] = true;
+        }
+    std::vector<size_t> pairedOurs(nAdded, 0);  // ours' index + 1, 0 when unpaired
+    {
+        std::vector<size_t> nPaired(nDistinct, 0);
+        for (size_t i = nAdded; i-- > 0;)
+        {
+            const size_t nNumber = addedNumbers[i];
+            const size_t nRank = static_cast<size_t>(baseCounts[nNumber]) + nPaired[nNumber];
+            if (comesIn[i] || nRank >= oursCopies[nNumber].size())
+                continue;
+            pairedOurs[i] = oursCopies[nNumber][nRank] + 1;
+            ++nPaired[nNumber];
+        }
+    }
+    // An incoming row hangs below the nearest paired row above it in theirs; anchor 0 is the top.
+    std::vector<std::pair<size_t, size_t>> incoming;  // anchor, index in theirs
+    size_t nAnchor = 0;
+    for (size_t i = 0; i < nAdded; ++i)
+    {
+        if (comesIn[i])
+            incoming.emplace_back(nAnchor, i);
+        else if (pairedOurs[i] != 0)
+            nAnchor = pairedOurs[i];
+    }
+    std::stable_sort(incoming.begin(), incoming.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    EntryMergeResult result;
+    result.oursToMerged.resize(ours.size());
+    result.rows.reserve(ours.size() + incoming.size());
+    size_t nNext = 0;
+    auto takeBucket = [&](size_t nAt) {
+        for (; nNext < incoming.size() && incoming[nNext].first == nAt; ++nNext)
+        {
+            result.rows.push_back(theirs[incoming[nNext].second]);
+            result.cameIn.push_back(theirs[incoming[nNext].second]);
+        }
+    };
+    takeBucket(0);
+    for (size_t i = 0; i < ours.size(); ++i)
+    {
+        result.oursToMerged[i] = static_cast<long>(result.rows.size());
+        result.rows.push_back(ours[i]);
+        takeBucket(i + 1);
+    }
     return result;
 }
 }  // namespace
@@ -79,8 +152,8 @@ EntryMergeResult MergeAdditionsOnTop(const std::vector<EntryRow>& base, const st
 EntryMergeResult MergeEntryTables(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                                   const std::vector<EntryRow>& theirs)
 {
-    if (!base.empty() && EndsWith(ours, base) && EndsWith(theirs, base))
-        return MergeAdditionsOnTop(base, ours, theirs);
+    if (EndsWith(theirs, base))
+        return MergeTheirAdditionsOnTop(base, ours, theirs);
 
     // Ours and theirs first: most rows are in both, and base rows are mostly there already.
     CRowNumbers numbering(ours.size() + theirs.size() / 8 + 16);

@@ -89,8 +89,9 @@ std::vector<EntryRow> RowsNotIn(const std::vector<EntryRow>& rows, const std::ve
 size_t CountChangedBothWays(const std::vector<EntryRow>& base, const std::vector<EntryRow>& ours,
                             const std::vector<EntryRow>& theirs)
 {
-    // Ours only added on top of base: it changed nothing of base.
-    if (EndsWith(ours, base))
+    // One side only added on top of base: then no entry was changed on both sides (theirs holds
+    // every copy of base that ours removed).
+    if (EndsWith(ours, base) || EndsWith(theirs, base))
         return 0;
     const STableDifference oursAgainstBase = DifferenceOf(ours, base);
     std::vector<EntryRow> oursAdded = RowsNotIn(oursAgainstBase.onlyInFirst, theirs);

@@ -225,26 +225,36 @@ TEST(EntryMergeTest, LargeTables)
     EXPECT_EQ(result.wentOut, Table{base.back()});
 }
 
-// Where both sides only added on top of base (another program appended while the window added),
-// the merge takes a short way round that must give just what the whole merge gives. A row of base
-// that neither side holds any more changes nothing for the others, but makes base no longer the
-// bottom of both: with it, the whole merge runs, and is the measure.
-TEST(EntryMergeTest, AdditionsOnTopMergeAsTheWholeMerge)
+// Where theirs only added on top of base (another program appended while the window added, deleted
+// or updated), the merge takes a short way round that must give just what the whole merge gives. A
+// row of base that neither side holds any more changes nothing for the others, but makes base no
+// longer the bottom of theirs: with it, the whole merge runs, and is the measure.
+TEST(EntryMergeTest, AdditionsThereOnTopMergeAsTheWholeMerge)
 {
     std::mt19937 random(20261213);
     auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     // Few texts, so that additions repeat base rows and each other.
     auto row = [&]() -> EntryRow { return {std::string(1, static_cast<char>('a' + pick(4))), "2024-05-06", "1:00"}; };
-    for (int nRound = 0; nRound < 3000; ++nRound)
+    for (int nRound = 0; nRound < 5000; ++nRound)
     {
         SCOPED_TRACE("round " + std::to_string(nRound));
         Table base;
-        for (size_t n = pick(8) + 1; n > 0; --n)
+        for (size_t n = pick(8); n > 0; --n)
             base.push_back(row());
         Table ours = base, theirs = base;
-        for (size_t n = pick(4); n > 0; --n)
-            ours.insert(ours.begin(), row());
-        for (size_t n = pick(4); n > 0; --n)
+        // Ours: additions on top in most rounds, anywhere, deletions and updates in the others.
+        const bool bOnTop = pick(2) == 0;
+        for (size_t n = pick(5); n > 0; --n)
+        {
+            const size_t nKind = bOnTop ? 0 : pick(3);
+            if (nKind == 1 && !ours.empty())
+                ours.erase(ours.begin() + static_cast<long>(pick(ours.size())));
+            else if (nKind == 2 && !ours.empty())
+                ours[pick(ours.size())] = row();
+            else
+                ours.insert(ours.begin() + static_cast<long>(bOnTop ? 0 : pick(ours.size() + 1)), row());
+        }
+        for (size_t n = pick(5); n > 0; --n)
             theirs.insert(theirs.begin(), row());
         Table measureBase = base;
         measureBase.insert(measureBase.begin() + static_cast<long>(pick(base.size() + 1)), EntryRow{"gone", "", ""});
