@@ -282,11 +282,18 @@ void CMainDialog::OnLogFolderChanged(wxFileSystemWatcherEvent& event)
 
 void CMainDialog::OnCycleTimer(wxTimerEvent&)
 {
-    if (m_bDestroyed || !m_pEngine)
+    if (m_bDestroyed || !m_pEngine || m_bCycleQueued)
         return;
-    // A look at the stamp is enough to see that nothing changed.
-    if (m_bCycleAsked || m_pEngine->LooksChanged())
-        SaveTable(false);
+    // The cycle runs once the window has handled what the desktop sent meanwhile (a window
+    // manager's ping, keys, redraws), which the toolkit takes one at a turn of its loop: cycles that
+    // follow each other at once would leave them waiting for several cycles.
+    m_bCycleQueued = true;
+    CallAfter([this] {
+        m_bCycleQueued = false;
+        // A look at the stamp is enough to see that nothing changed.
+        if (!m_bDestroyed && m_pEngine && (m_bCycleAsked || m_pEngine->LooksChanged()))
+            SaveTable(false);
+    });
 }
 
 void CMainDialog::RunCycleAt(long long nAtNs)

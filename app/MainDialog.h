@@ -189,6 +189,7 @@ private:
     std::unique_ptr<wxMenu> m_pSystemMenu;
     wxTimer m_cycleTimer{this};
     bool m_bCycleAsked = false;  // the engine asked for the next cycle: it runs whatever the stamps say
+    bool m_bCycleQueued = false;  // the timer's cycle waits for the window's turn
     std::unique_ptr<wxFileSystemWatcher> m_pWatcher;
 
     wxDECLARE_EVENT_TABLE();
