@@ -168,15 +168,21 @@ std::shared_ptr<const std::vector<EntryRow>> CLogEngine::ParsedTable(const std::
     for (const SParsed& parsed : m_parsed)
         if (parsed.strBytes == strBytes)
             return parsed.pRows;
-    // A file that another program appended to: only its new records are read.
+    // A file that another program appended to: only its new records are read. One that is a text
+    // parsed before without its last records (a file whose writer has not finished it) is what
+    // that text's entries are without theirs.
     std::shared_ptr<const std::vector<EntryRow>> pRows;
     for (auto it = m_parsed.rbegin(); it != m_parsed.rend() && !pRows; ++it)
     {
         std::vector<EntryRow> rows;
-        if (!ParseEntriesAfter(it->strBytes, strBytes, rows))
-            continue;
-        rows.insert(rows.end(), it->pRows->begin(), it->pRows->end());
-        pRows = std::make_shared<const std::vector<EntryRow>>(std::move(rows));
+        if (ParseEntriesAfter(it->strBytes, strBytes, rows))
+        {
+            rows.insert(rows.end(), it->pRows->begin(), it->pRows->end());
+            pRows = std::make_shared<const std::vector<EntryRow>>(std::move(rows));
+        }
+        else if (ParseEntriesAfter(strBytes, it->strBytes, rows))
+            pRows = std::make_shared<const std::vector<EntryRow>>(it->pRows->begin() + static_cast<long>(rows.size()),
+                                                                  it->pRows->end());
     }
     if (!pRows)
         pRows = std::make_shared<const std::vector<EntryRow>>(ParseEntryTable(strBytes));

@@ -127,9 +127,18 @@ EntryMergeResult MergeTakingNothingAway(const std::vector<EntryRow>& base, const
                                         const std::vector<EntryRow>& theirs)
 {
     // Theirs with the base's rows it lacks put back: then theirs has deleted nothing. Theirs that
-    // only added on top of base lacks none.
+    // only added on top of base lacks none; theirs that is only base's lower rows (a file cut
+    // before its last record, which its writer has not finished) brings nothing.
     if (EndsWith(theirs, base))
         return MergeEntryTables(base, ours, theirs);
+    if (EndsWith(base, theirs))
+    {
+        EntryMergeResult same;
+        same.rows = ours;
+        same.oursToMerged.resize(ours.size());
+        std::iota(same.oursToMerged.begin(), same.oursToMerged.end(), 0L);
+        return same;
+    }
     std::vector<EntryRow> whole = theirs;
     for (EntryRow& row : RowsNotIn(base, theirs))
         whole.push_back(std::move(row));

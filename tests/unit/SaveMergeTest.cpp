@@ -88,6 +88,24 @@ TEST(SaveMergeTest, DifferencesFollowThePlainRule)
         EXPECT_EQ(RowsNotIn(ours, base), PlainRowsNotIn(ours, base));
         EXPECT_EQ(RowsNotIn(base, ours), PlainRowsNotIn(base, ours));
         EXPECT_EQ(CountChangedBothWays(base, ours, theirs), PlainChangedBothWays(base, ours, theirs));
+        // A file cut before its last records, or one only appended to, merges taking nothing away
+        // as the rule says: with base's rows that it lacks put back.
+        const Table cut(base.begin() + static_cast<long>(pick(base.size() + 1)), base.end());
+        Table grown = base;
+        for (size_t n = pick(3); n > 0; --n)
+            grown.insert(grown.begin(), row());
+        for (const Table& other : {cut, grown})
+        {
+            Table whole = other;
+            const Table lacking = PlainRowsNotIn(base, other);
+            whole.insert(whole.end(), lacking.begin(), lacking.end());
+            const EntryMergeResult expected = MergeEntryTables(base, ours, whole);
+            const EntryMergeResult result = MergeTakingNothingAway(base, ours, other);
+            EXPECT_EQ(result.rows, expected.rows);
+            EXPECT_EQ(result.cameIn, expected.cameIn);
+            EXPECT_EQ(result.wentOut, expected.wentOut);
+            EXPECT_EQ(result.oursToMerged, expected.oursToMerged);
+        }
         // A chain of merges tells where each of ours' rows went over all of them, and whether they
         // left the table as it was.
         CMergeChain chain(ours);
