@@ -73,11 +73,13 @@ void CEntryParser::Finish()
     m_record = EntryRow();
 }
 
-void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&)>& onRow)
+namespace
+{
+// The lines of a text up to its Ctrl-Z, a last line without a line end counting as a line. The CR
+// of a CR LF ends up at the end of its line, where the parser drops it with the blanks.
+void PutLines(CEntryParser& parser, std::string_view bytes)
 {
     bytes = bytes.substr(0, bytes.find(kCtrlZ));
-    CEntryParser parser(onRow);
-    // The CR of a CR LF ends up at the end of its line, where the parser drops it with the blanks.
     while (!bytes.empty())
     {
         const size_t nEnd = bytes.find('\n');
@@ -89,6 +91,13 @@ void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&
         parser.PutLine(bytes.substr(0, nEnd));
         bytes.remove_prefix(nEnd + 1);
     }
+}
+}  // namespace
+
+void ParseEntryBytes(std::string_view bytes, const std::function<void(EntryRow&&)>& onRow)
+{
+    CEntryParser parser(onRow);
+    PutLines(parser, bytes);
     parser.Finish();
 }
 
@@ -155,17 +164,7 @@ bool ParseEntriesAfter(std::string_view before, std::string_view bytes, std::vec
         parser.PutLine(overtimeLine);
     if (!dateLine.empty())
         parser.PutLine(dateLine);
-    while (!rest.empty())
-    {
-        const size_t nEnd = rest.find('\n');
-        if (nEnd == std::string_view::npos)
-        {
-            parser.PutLine(rest);
-            break;
-        }
-        parser.PutLine(rest.substr(0, nEnd));
-        rest.remove_prefix(nEnd + 1);
-    }
+    PutLines(parser, rest);
     parser.Finish();
     added.assign(rows.rbegin(), rows.rend());
     return true;

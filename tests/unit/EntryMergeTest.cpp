@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "StorageEntryRowPrint.h"
@@ -261,9 +262,7 @@ TEST(EntryMergeTest, AdditionsThereOnTopMergeAsTheWholeMerge)
 
         const EntryMergeResult result = MergeEntryTables(base, ours, theirs);
         const EntryMergeResult measure = MergeEntryTables(measureBase, ours, theirs);
-        EXPECT_EQ(result.rows, measure.rows);
-        EXPECT_EQ(result.cameIn, measure.cameIn);
-        EXPECT_EQ(result.wentOut, measure.wentOut);
-        EXPECT_EQ(result.oursToMerged, measure.oursToMerged);
+        EXPECT_EQ(std::tie(result.rows, result.cameIn, result.wentOut, result.oursToMerged),
+                  std::tie(measure.rows, measure.cameIn, measure.wentOut, measure.oursToMerged));
     }
 }

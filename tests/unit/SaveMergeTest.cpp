@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "StorageEntryRowPrint.h"
@@ -101,10 +102,8 @@ TEST(SaveMergeTest, DifferencesFollowThePlainRule)
             whole.insert(whole.end(), lacking.begin(), lacking.end());
             const EntryMergeResult expected = MergeEntryTables(base, ours, whole);
             const EntryMergeResult result = MergeTakingNothingAway(base, ours, other);
-            EXPECT_EQ(result.rows, expected.rows);
-            EXPECT_EQ(result.cameIn, expected.cameIn);
-            EXPECT_EQ(result.wentOut, expected.wentOut);
-            EXPECT_EQ(result.oursToMerged, expected.oursToMerged);
+            EXPECT_EQ(std::tie(result.rows, result.cameIn, result.wentOut, result.oursToMerged),
+                      std::tie(expected.rows, expected.cameIn, expected.wentOut, expected.oursToMerged));
         }
         // A chain of merges tells where each of ours' rows went over all of them, and whether they
         // left the table as it was.
