@@ -9,6 +9,7 @@
 #include "storage/InPlaceReason.h"
 #include "storage/LogTiming.h"
 
+#include <wx/arrstr.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/fswatcher.h>
@@ -103,31 +104,34 @@ bool AskToDeleteMany(size_t nDeleted, size_t nFileRows, const std::string& strCo
     return CToolkit::AppMessageBox(strText.utf8_string(), EMessageButtons::YesNo, EMessageAnswer::No) == EMessageAnswer::Yes;
 }
 
-// What came in from the file and what went out there, in one message.
-// nBack: how many that came in had been deleted in this window.
-std::string MergeMessageText(const LogOutcome& out, size_t nBack)
+// What came in from the file and what went out there. nBack: how many that came in had been deleted
+// in this window. The message box says why first; the line under the list, which shows only its
+// start, says first what changed in the list.
+std::string MergeMessageText(const LogOutcome& out, size_t nBack, bool bLine)
 {
     const size_t nCameIn = out.cameIn.size();
     const size_t nWentOut = out.wentOut.size();
-    wxString strText = _("kvl.dat was changed by another program while this window was open. "
-                         "Its changes and yours are both kept, and the list shows the result.");
+    wxArrayString counts;
     if (nCameIn > 0)
-        strText += "\n\n" + wxString::Format(wxPLURAL("%zu entry came in from the file.",
-                                                      "%zu entries came in from the file.", nCameIn),
-                                             nCameIn);
+        counts.Add(wxString::Format(wxPLURAL("%zu entry came in from the file.", "%zu entries came in from the file.",
+                                             nCameIn),
+                                    nCameIn));
     if (nBack > 0)
-        strText += "\n" + wxString::Format(wxPLURAL("%zu entry deleted in this window is back: the file still held "
-                                                    "it. Delete it again if it should go.",
-                                                    "%zu entries deleted in this window are back: the file still "
-                                                    "held them. Delete them again if they should go.",
-                                                    nBack),
-                                           nBack);
+        counts.Add(wxString::Format(wxPLURAL("%zu entry deleted in this window is back: the file still held it. "
+                                             "Delete it again if it should go.",
+                                             "%zu entries deleted in this window are back: the file still held "
+                                             "them. Delete them again if they should go.",
+                                             nBack),
+                                    nBack));
     if (nWentOut > 0)
-        strText += (nCameIn > 0 ? "\n" : "\n\n") +
-                   wxString::Format(wxPLURAL("%zu entry was deleted there and is gone from the list.",
-                                             "%zu entries were deleted there and are gone from the list.",
-                                             nWentOut),
-                                    nWentOut);
+        counts.Add(wxString::Format(wxPLURAL("%zu entry was deleted there and is gone from the list.",
+                                             "%zu entries were deleted there and are gone from the list.", nWentOut),
+                                    nWentOut));
+    const wxString strWhy = _("kvl.dat was changed by another program while this window was open. "
+                              "Its changes and yours are both kept, and the list shows the result.");
+    wxString strText = strWhy;
+    if (!counts.empty())
+        strText = bLine ? wxJoin(counts, ' ', 0) + "\n\n" + strWhy : strWhy + "\n\n" + wxJoin(counts, '\n', 0);
     if (out.nChangedBothWays > 0)
         strText += "\n\n" + wxString::Format(wxPLURAL("%zu entry was changed both here and there; the list "
                                                       "keeps both versions.",
@@ -142,6 +146,8 @@ std::string MergeMessageText(const LogOutcome& out, size_t nBack)
     if (out.bWriterBusy)
         strText += "\n\n" + _("The other program was still writing kvl.dat, so nothing that its file lacked "
                                "was taken as deleted.");
+    if (bLine)
+        strText.Replace("\n\n", " ");
     return strText.utf8_string();
 }
 
@@ -348,12 +354,12 @@ void CMainDialog::SaveTable(bool bTellChanges)
     const bool bLogChanged = !out.cameIn.empty() || !out.wentOut.empty();
     const size_t nBack = m_deletedHere.TakeBack(out.cameIn);
     if (bLogChanged)
-        TellTableChange(wxString::FromUTF8(MergeMessageText(out, nBack)), EChangeHint::None);
+        TellTableChange(wxString::FromUTF8(MergeMessageText(out, nBack, true)), EChangeHint::None);
     else if (out.bWriterBusy)
         TellTableChange(_("Another program is still writing kvl.dat; what it writes comes in when it is done."),
                         EChangeHint::None);
     if (bTellChanges && bLogChanged)
-        CToolkit::MainMessageBox(this, MergeMessageText(out, nBack), _("Entries Merged").utf8_string());
+        CToolkit::MainMessageBox(this, MergeMessageText(out, nBack, false), _("Entries Merged").utf8_string());
     if (bTellChanges && out.bWroteInPlace && !m_bToldInPlace)
     {
         m_bToldInPlace = true;

@@ -279,6 +279,9 @@ TEST_F(OtherWriterWindowTest, AnEntryDeletedHereThatComesBackIsToldSo)
     EXPECT_NE(m_messages[0].strText.find("2 entries came in"), std::string::npos) << m_messages[0].strText;
     EXPECT_NE(m_messages[0].strText.find("1 entry deleted in this window is back"), std::string::npos)
         << m_messages[0].strText;
+    // The line under the list shows only its start: what changed in the list comes first there.
+    const wxString strLine = m_pMain->FindWindow(XRCID("IDC_CHANGE_LINE"))->GetLabel();
+    EXPECT_TRUE(strLine.StartsWith("2 entries came in from the file. 1 entry deleted in this window is back")) << strLine;
 
     // Told once: the next merge that brings other entries says nothing of it.
     WriteElsewhere(true, {{"Later", "2005-03-07", "0:15"}, kThere, {"Added here", "2005-03-06", "1:00"}, kServerMove, kBackup});
