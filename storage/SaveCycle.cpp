@@ -463,9 +463,13 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     // After a fork, what the other machine's file grew from is not known: the last version that
     // another writer left here may hold entries that never reached that machine (another program's
     // here, or a save of ours before a restart). What it lacks is not taken as deleted.
+    // Nor while files that came out of commits, or that a run left behind, still wait for a save that
+    // holds them: the file at the name may have grown from a read that missed the record their writer
+    // was adding (another engine's save, while a program appended), and they hold it.
+    const bool bCarrying = !m_carried.empty() || !m_leftBehind.empty();
     EntryMergeResult merge;
     out.bNotGrown = out.bNotGrown || (m_bKnown && m_bForked);
-    MergeTheirs(*ParsedTable(strBase), table.Rows(), theirs, data.bSettled && !m_bForked, merge, out);
+    MergeTheirs(*ParsedTable(strBase), table.Rows(), theirs, data.bSettled && !m_bForked && !bCarrying, merge, out);
     out.cameIn.insert(out.cameIn.end(), merge.cameIn.begin(), merge.cameIn.end());
     out.wentOut.insert(out.wentOut.end(), merge.wentOut.begin(), merge.wentOut.end());
     table.Apply(std::move(merge));
