@@ -91,7 +91,7 @@ LogLoad CLogEngine::Load()
     else
         m_bUnreadPending = false;
     m_bKnown = true;
-    KnowFile(data.id);
+    KnowFile(data.id, data.bStill);
     m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     m_strShared = strWhole;
@@ -146,9 +146,11 @@ bool CLogEngine::LooksChanged()
     if (!m_bKnown || m_disk.Stat(m_strDataName, id) != EDiskResult::Ok || id != m_knownId)
         return true;
     // The file still as this engine left it, and now old enough that its stamp shows every change:
-    // from here on a look at the stamp is enough.
+    // from here on a look at the stamp is enough. Not where the known text was read while the file
+    // changed: its stamps are those of a later text.
     const long long nNow = m_disk.NowNs();
-    if (m_nKnownStampNs < SettledAt(m_knownId, m_bKnownCoarse) && nNow >= SettledAt(m_knownId, m_bKnownCoarse))
+    if (m_bKnownStill && m_nKnownStampNs < SettledAt(m_knownId, m_bKnownCoarse) &&
+        nNow >= SettledAt(m_knownId, m_bKnownCoarse))
         m_nKnownStampNs = nNow;
     return false;
 }

@@ -163,7 +163,8 @@ private:
     void RemoveLeftBehind();
     void CarryLeftBehind();
     bool IsKnownFileReplaced();
-    void KnowFile(const DiskFileId& id);
+    // bStill: the known text was read (or written) as the file stood at id, nobody writing between.
+    void KnowFile(const DiskFileId& id, bool bStill);
 
     // Helpers (LogEngine.cpp).
     std::string NewTempName();
@@ -195,6 +196,7 @@ private:
     std::string m_strKnownTable;
     bool m_bKnownTable = false;
     DiskFileId m_knownId;
+    bool m_bKnownStill = false;  // the known text is the file as it stood at m_knownId
     bool m_bFollowing = false;  // the disk follows the known file
     long long m_nKnownStampNs = 0;
     bool m_bKnownCoarse = false;

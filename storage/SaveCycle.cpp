@@ -218,7 +218,7 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             m_bKnown = true;
             m_strKnown = data.strBytes;
             m_bKnownTable = false;
-            KnowFile(data.id);
+            KnowFile(data.id, data.bStill);
             m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
             m_bKnownCoarse = data.bCoarse;
             break;
@@ -484,7 +484,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     m_bKnown = true;
     m_strKnown = strTheirs;
     m_bKnownTable = false;
-    KnowFile(data.id);
+    KnowFile(data.id, data.bStill);
     m_nKnownStampNs = 0;
 }
 
@@ -508,8 +508,9 @@ bool CLogEngine::IsKnownFileReplaced()
 
 // The file at the name is the one this engine knows: followed from now on, to tell later whether
 // what takes its place replaced it.
-void CLogEngine::KnowFile(const DiskFileId& id)
+void CLogEngine::KnowFile(const DiskFileId& id, bool bStill)
 {
+    m_bKnownStill = bStill;
     if (!id.IsSameFile(m_knownId) || !m_bFollowing)
         m_disk.Follow(m_strDataName, id);
     m_bFollowing = true;
@@ -643,7 +644,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     m_bKnown = true;
     m_strKnown = strText;
     m_bKnownTable = false;
-    KnowFile(id);
+    KnowFile(id, true);
     m_nKnownStampNs = m_disk.NowNs();
     m_bKnownCoarse = data.bCoarse;
     RememberOwnSave(id, strText);
