@@ -379,7 +379,15 @@ void CLogEngine::MoveCopyAside(const std::string& strName, const DiskFileId& id,
         const EDiskResult eMove = m_disk.Rename(strName, strTo);
         if (eMove == EDiskResult::Exists)
             continue;
-        if (eMove == EDiskResult::Ok)
+        // A new copy may have taken the name since the look above (a sync tool names copies by the
+        // second): one that was not read goes back beside the log, to be taken in.
+        DiskFileId moved;
+        if (eMove == EDiskResult::Ok && m_disk.Stat(strTo, moved) == EDiskResult::Ok && !moved.IsSameFile(id))
+        {
+            m_disk.Rename(strTo, strName);
+            note.eFate = ECopyFate::Waiting;
+        }
+        else if (eMove == EDiskResult::Ok)
         {
             note.eFate = ECopyFate::MovedAside;
             note.strMovedTo = strTo;
