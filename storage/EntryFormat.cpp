@@ -8,6 +8,12 @@ const char* const kEntryKeyDate = "DATE";
 
 namespace
 {
+// A CR, LF or Ctrl-Z inside a text is written as a space: it would split the record or end the file.
+char WrittenChar(char c)
+{
+    return c == '\r' || c == '\n' || c == 26 ? ' ' : c;
+}
+
 void AppendLine(std::string& strOut, const char* pszKey, const std::string& strValue)
 {
     strOut += pszKey;
@@ -16,11 +22,7 @@ void AppendLine(std::string& strOut, const char* pszKey, const std::string& strV
     const size_t nStart = strOut.size();
     strOut += strValue;
     for (size_t i = nStart; i < strOut.size(); ++i)
-    {
-        char& c = strOut[i];
-        if (c == '\r' || c == '\n' || c == 26)
-            c = ' ';
-    }
+        strOut[i] = WrittenChar(strOut[i]);
     strOut += "\r\n";
 }
 }  // namespace
@@ -89,17 +91,14 @@ bool IsEntryText(std::string_view bytes, size_t nRows, const std::function<const
         nPos += piece.size();
         return true;
     };
-    // A value as the writer writes it: a CR, LF or Ctrl-Z in it as a space.
+    // A value as the writer writes it.
     auto takeValue = [&bytes, &nPos](const std::string& strValue) {
         if (bytes.size() - nPos < strValue.size())
             return false;
         const char* pBytes = bytes.data() + nPos;
         for (size_t i = 0; i < strValue.size(); ++i)
-        {
-            const char c = strValue[i];
-            if (pBytes[i] != (c == '\r' || c == '\n' || c == 26 ? ' ' : c))
+            if (pBytes[i] != WrittenChar(strValue[i]))
                 return false;
-        }
         nPos += strValue.size();
         return true;
     };
