@@ -6,6 +6,7 @@
 #include "app/FileRefusalText.h"
 #include "app/Toolkit.h"
 #include "entries/EntryListCtrl.h"
+#include "storage/EntryMerge.h"
 #include "storage/InPlaceReason.h"
 #include "storage/LogTiming.h"
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 namespace
@@ -235,7 +237,7 @@ void CMainDialog::LoadEntries()
         if (m_bDestroyed)
             return;
         FollowLogFolder();
-        if (bNeedsSave || m_pEngine->LooksChanged())
+        if (bNeedsSave || m_cycleWorker.IsBusy() || m_pEngine->LooksChanged())
             SaveTable(true);
     });
     if (load.nRunAgainAtNs > 0)
@@ -296,8 +298,17 @@ void CMainDialog::OnCycleTimer(wxTimerEvent&)
     m_bCycleQueued = true;
     CallAfter([this] {
         m_bCycleQueued = false;
+        if (m_bDestroyed || !m_pEngine)
+            return;
+        // The engine is the running cycle's until it ends: the look comes a moment later.
+        if (m_cycleWorker.IsBusy())
+        {
+            if (!m_cycleTimer.IsRunning())
+                m_cycleTimer.StartOnce(static_cast<int>(kLogFollowDelayNs / 1000000));
+            return;
+        }
         // A look at the stamp is enough to see that nothing changed.
-        if (!m_bDestroyed && m_pEngine && (m_bCycleAsked || m_pEngine->LooksChanged()))
+        if (m_bCycleAsked || m_pEngine->LooksChanged())
             SaveTable(false);
     });
 }
@@ -318,20 +329,84 @@ void CMainDialog::SaveTable(bool bTellChanges)
     m_bCycleAsked = false;
     if (!m_bDestroyed)
         FollowLogFolder();
-    const CEntryTable& table = m_listEntries;
-    LogOutcome out;
-    try
+    // Closing and the end on a signal save before they go on; so does a window without an event
+    // loop to take an outcome back (tests that drive the handlers).
+    const bool bHere = m_bDestroyed || m_bEndingOnSignal || !wxEventLoopBase::GetActive();
+    if (m_cycleWorker.IsBusy())
     {
-        out = m_pEngine->Cycle(static_cast<size_t>(table.GetRowCount()),
-                               [&table](size_t i) -> const EntryRow& { return table.GetRow(static_cast<int>(i)); });
+        if (!bHere)
+        {
+            // One cycle at a time: the next one saves what changed meanwhile.
+            m_bCycleAgain = true;
+            m_bTellAgain = m_bTellAgain || bTellChanges;
+            return;
+        }
+        FinishCycle();
+        m_bCycleAgain = false;
     }
-    catch (const std::bad_alloc&)
+    if (bHere)
     {
-        out = LogOutcome();
-        out.bSaved = false;
-        out.eFailure = EDiskResult::Failed;
-        out.nErrno = ENOMEM;
+        const CEntryTable& table = m_listEntries;
+        PresentCycle(RunCycle(*m_pEngine, static_cast<size_t>(table.GetRowCount()),
+                              [&table](size_t i) -> const EntryRow& { return table.GetRow(static_cast<int>(i)); }),
+                     bTellChanges);
+        return;
     }
+    auto pRows = std::make_shared<std::vector<EntryRow>>();
+    pRows->reserve(static_cast<size_t>(m_listEntries.GetRowCount()));
+    for (int i = 0; i < m_listEntries.GetRowCount(); ++i)
+        pRows->push_back(m_listEntries.GetRow(i));
+    m_bCycleTells = bTellChanges;
+    m_cycleWorker.Start(*m_pEngine, std::move(pRows), [this] { CallAfter(&CMainDialog::FinishCycle); });
+}
+
+void CMainDialog::FinishCycle()
+{
+    if (!m_cycleWorker.IsBusy())
+        return;
+    LogOutcome out = m_cycleWorker.Take();
+    const std::vector<EntryRow>& given = m_cycleWorker.GetGivenRows();
+    bool bListAsGiven = given.size() == static_cast<size_t>(m_listEntries.GetRowCount());
+    for (size_t i = 0; bListAsGiven && i < given.size(); ++i)
+        bListAsGiven = given[i] == m_listEntries.GetRow(static_cast<int>(i));
+    // The user changed the list while the cycle ran. The engine now knows the file as holding the
+    // cycle's table, so that table must come into the list, or the next save would write over what
+    // came in: the cycle's changes and the user's are merged over the table the cycle was given, and
+    // the next cycle saves the user's at once.
+    if (!bListAsGiven)
+    {
+        if (out.bTableChanged)
+        {
+            std::vector<EntryRow> shown;
+            shown.reserve(static_cast<size_t>(m_listEntries.GetRowCount()));
+            for (int i = 0; i < m_listEntries.GetRowCount(); ++i)
+                shown.push_back(m_listEntries.GetRow(i));
+            EntryMergeResult merge = MergeEntryTables(given, shown, out.rows);
+            out.rows = std::move(merge.rows);
+            out.oursToRows = std::move(merge.oursToMerged);
+            // The undo history's places are those of the list before the merge.
+            out.copyRows.clear();
+        }
+        m_bCycleAgain = true;
+    }
+    PresentCycle(out, m_bCycleTells);
+    // Once the window has handled what the desktop sent meanwhile.
+    if (m_bCycleAgain && !m_bDestroyed && !m_cycleWorker.IsBusy())
+    {
+        const bool bTell = m_bTellAgain;
+        m_bCycleAgain = false;
+        m_bTellAgain = false;
+        m_bCycleFollows = true;
+        CallAfter([this, bTell] {
+            m_bCycleFollows = false;
+            if (!m_bDestroyed)
+                SaveTable(bTell);
+        });
+    }
+}
+
+void CMainDialog::PresentCycle(const LogOutcome& out, bool bTellChanges)
+{
     // The table always takes the merge, or the next save would write over it again.
     if (out.bTableChanged)
         ShowCycleTable(out);

@@ -121,6 +121,9 @@ CMainDialog::CMainDialog() : m_hIcon(LoadMainIcon())
 
 CMainDialog::~CMainDialog()
 {
+    // The engine and the disk go with the window: a cycle still running ends first.
+    if (m_cycleWorker.IsBusy())
+        m_cycleWorker.Take();
     if (CToolkit::GetMainWindow() == this)
         CToolkit::SetMainWindow(nullptr);
 }

@@ -1,6 +1,7 @@
 // The main window: the form, the entry table, and the event table that routes every command.
 #pragma once
 
+#include "app/CycleWorker.h"
 #include "app/FieldUndo.h"
 #include "entries/DeletedRows.h"
 #include "entries/EntryTable.h"
@@ -94,7 +95,11 @@ public:
     // that sync tools left, are merged in, the list shows the merge, and the table is saved; a
     // failure is reported. With bTellChanges the user is told what came in, and once per run that a
     // save could not be made atomically. Deletions by others in numbers are asked about afterwards.
+    // The cycle runs off the window's thread while the window runs its loop; closing, and the end on
+    // a signal, wait for it.
     void SaveTable(bool bTellChanges = false);
+    // A cycle runs, its outcome waits to be shown, or the next one waits for its turn.
+    bool IsSaving() const { return m_cycleWorker.IsBusy() || m_bCycleFollows; }
     // The file monitor on the log's folder, once the event loop runs.
     void FollowLogFolder();
     // The next cycle at the engine's time, on the window's timer.
@@ -153,6 +158,11 @@ private:
     void EndDialogRun(int nCode);
     void OnLogFolderChanged(wxFileSystemWatcherEvent& event);
     void OnCycleTimer(wxTimerEvent& event);
+    // A cycle's outcome on the window's thread: the table merged with what the user changed
+    // meanwhile, shown, and what it has to tell told. Then the next cycle, if one was asked for.
+    void FinishCycle();
+    // What a cycle did, in the list, the line under it and message boxes.
+    void PresentCycle(const LogOutcome& out, bool bTellChanges);
     // The cycle's table in the list, the selection mark kept on its entry if that is still there.
     void ShowCycleTable(const LogOutcome& out);
     void TellConflictCopies(const LogOutcome& out);
@@ -191,6 +201,12 @@ private:
     bool m_bCycleAsked = false;  // the engine asked for the next cycle: it runs whatever the stamps say
     bool m_bCycleQueued = false;  // the timer's cycle waits for the window's turn
     std::unique_ptr<wxFileSystemWatcher> m_pWatcher;
+    // Declared after the engine and the disk, so that it ends before them.
+    CCycleWorker m_cycleWorker;
+    bool m_bCycleTells = false;   // the running cycle's changes are told in message boxes
+    bool m_bCycleAgain = false;   // a save was asked for while a cycle ran: the next one runs at its end
+    bool m_bTellAgain = false;
+    bool m_bCycleFollows = false;  // the next cycle waits for the window's turn
 
     wxDECLARE_EVENT_TABLE();
 };

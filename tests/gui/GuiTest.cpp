@@ -96,16 +96,26 @@ void GuiTest::Click(const char* pszButton)
     wxCommandEvent event(wxEVT_BUTTON, XRCID(pszButton));
     event.SetEventObject(m_pMain->FindWindow(XRCID(pszButton)));
     m_pMain->ProcessWindowEvent(event);
+    SettleSaves();
 }
 
 void GuiTest::ClickList()
 {
     wxCommandEvent event(vtEVT_LIST_CLICK, XRCID("IDC_LIST"));
     m_pMain->ProcessWindowEvent(event);
+    SettleSaves();
+}
+
+void GuiTest::SettleSaves() const
+{
+    if (!m_pMain)
+        return;
+    EXPECT_TRUE(WaitFor([this] { return !m_pMain->IsSaving(); }, 10000)) << "a save did not end";
 }
 
 std::vector<EntryRow> GuiTest::ShownRows() const
 {
+    SettleSaves();
     std::vector<EntryRow> rows;
     for (int i = 0; i < m_pMain->m_listEntries.GetRowCount(); ++i)
         rows.push_back(m_pMain->m_listEntries.GetRow(i));
@@ -114,6 +124,7 @@ std::vector<EntryRow> GuiTest::ShownRows() const
 
 std::string GuiTest::ReadFile(const std::string& strName) const
 {
+    SettleSaves();
     std::ifstream in(strName, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();

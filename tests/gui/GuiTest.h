@@ -29,11 +29,15 @@ protected:
     CMainDialog& OpenMain();
     // Destroys it as closing does (the data file is written then).
     void CloseMain();
+    // The command, and the save it starts, to its end.
     void Click(const char* pszButton);
     void ClickList();
 
-    // The main window's list, top row first.
+    // Lets the main window's save cycles run to their end (they run off the window's thread).
+    void SettleSaves() const;
+    // The main window's list, top row first, once its saves have ended.
     std::vector<EntryRow> ShownRows() const;
+    // Once the main window's saves have ended.
     std::string ReadFile(const std::string& strName) const;
     void WriteFile(const std::string& strName, const std::string& strBytes) const;
 
