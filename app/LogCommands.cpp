@@ -253,7 +253,7 @@ void CMainDialog::SaveEntries()
     // Whatever the form held is not saved.
     ClearFields();
     PullFields();
-    SaveTable();
+    SaveTableHere(false);
     ClearFields();
     PushFields();
 }
@@ -325,31 +325,21 @@ void CMainDialog::SaveTable(bool bTellChanges)
 {
     if (!m_pEngine)
         return;
-    m_cycleTimer.Stop();
-    m_bCycleAsked = false;
-    if (!m_bDestroyed)
-        FollowLogFolder();
     // Closing and the end on a signal save before they go on; so does a window without an event
     // loop to take an outcome back (tests that drive the handlers).
-    const bool bHere = m_bDestroyed || m_bEndingOnSignal || !wxEventLoopBase::GetActive();
+    if (m_bDestroyed || m_bEndingOnSignal || !wxEventLoopBase::GetActive())
+    {
+        SaveTableHere(bTellChanges);
+        return;
+    }
+    m_cycleTimer.Stop();
+    m_bCycleAsked = false;
+    FollowLogFolder();
+    // One cycle at a time: the next one saves what changed meanwhile.
     if (m_cycleWorker.IsBusy())
     {
-        if (!bHere)
-        {
-            // One cycle at a time: the next one saves what changed meanwhile.
-            m_bCycleAgain = true;
-            m_bTellAgain = m_bTellAgain || bTellChanges;
-            return;
-        }
-        FinishCycle();
-        m_bCycleAgain = false;
-    }
-    if (bHere)
-    {
-        const CEntryTable& table = m_listEntries;
-        PresentCycle(RunCycle(*m_pEngine, static_cast<size_t>(table.GetRowCount()),
-                              [&table](size_t i) -> const EntryRow& { return table.GetRow(static_cast<int>(i)); }),
-                     bTellChanges);
+        m_bCycleAgain = true;
+        m_bTellAgain = m_bTellAgain || bTellChanges;
         return;
     }
     auto pRows = std::make_shared<std::vector<EntryRow>>();
@@ -360,7 +350,45 @@ void CMainDialog::SaveTable(bool bTellChanges)
     m_cycleWorker.Start(*m_pEngine, std::move(pRows), [this] { CallAfter(&CMainDialog::FinishCycle); });
 }
 
+void CMainDialog::SaveTableHere(bool bTellChanges)
+{
+    if (!m_pEngine)
+        return;
+    m_cycleTimer.Stop();
+    m_bCycleAsked = false;
+    if (!m_bDestroyed)
+        FollowLogFolder();
+    // The running cycle's outcome comes into the list first: the engine knows the file as holding it.
+    TakeCycle();
+    m_bCycleAgain = false;
+    m_bTellAgain = false;
+    const CEntryTable& table = m_listEntries;
+    PresentCycle(RunCycle(*m_pEngine, static_cast<size_t>(table.GetRowCount()),
+                          [&table](size_t i) -> const EntryRow& { return table.GetRow(static_cast<int>(i)); }),
+                 bTellChanges);
+}
+
 void CMainDialog::FinishCycle()
+{
+    if (!m_cycleWorker.IsBusy())
+        return;
+    TakeCycle();
+    // Once the window has handled what the desktop sent meanwhile.
+    if (m_bCycleAgain && !m_bDestroyed && !m_cycleWorker.IsBusy())
+    {
+        const bool bTell = m_bTellAgain;
+        m_bCycleAgain = false;
+        m_bTellAgain = false;
+        m_bCycleFollows = true;
+        CallAfter([this, bTell] {
+            m_bCycleFollows = false;
+            if (!m_bDestroyed)
+                SaveTable(bTell);
+        });
+    }
+}
+
+void CMainDialog::TakeCycle()
 {
     if (!m_cycleWorker.IsBusy())
         return;
@@ -390,19 +418,6 @@ void CMainDialog::FinishCycle()
         m_bCycleAgain = true;
     }
     PresentCycle(out, m_bCycleTells);
-    // Once the window has handled what the desktop sent meanwhile.
-    if (m_bCycleAgain && !m_bDestroyed && !m_cycleWorker.IsBusy())
-    {
-        const bool bTell = m_bTellAgain;
-        m_bCycleAgain = false;
-        m_bTellAgain = false;
-        m_bCycleFollows = true;
-        CallAfter([this, bTell] {
-            m_bCycleFollows = false;
-            if (!m_bDestroyed)
-                SaveTable(bTell);
-        });
-    }
 }
 
 void CMainDialog::PresentCycle(const LogOutcome& out, bool bTellChanges)

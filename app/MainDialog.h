@@ -98,6 +98,8 @@ public:
     // The cycle runs off the window's thread while the window runs its loop; closing, and the end on
     // a signal, wait for it.
     void SaveTable(bool bTellChanges = false);
+    // The cycle where it is called, after the running one: for closing, and where no loop runs.
+    void SaveTableHere(bool bTellChanges);
     // A cycle runs, its outcome waits to be shown, or the next one waits for its turn.
     bool IsSaving() const { return m_cycleWorker.IsBusy() || m_bCycleFollows; }
     // The file monitor on the log's folder, once the event loop runs.
@@ -158,9 +160,12 @@ private:
     void EndDialogRun(int nCode);
     void OnLogFolderChanged(wxFileSystemWatcherEvent& event);
     void OnCycleTimer(wxTimerEvent& event);
-    // A cycle's outcome on the window's thread: the table merged with what the user changed
-    // meanwhile, shown, and what it has to tell told. Then the next cycle, if one was asked for.
+    // The end of a cycle on the window's thread: its outcome taken, then the next cycle, if one was
+    // asked for meanwhile.
     void FinishCycle();
+    // Waits for the running cycle, if any, and takes its outcome: its table merged with what the
+    // user changed meanwhile, shown, and what it has to tell told.
+    void TakeCycle();
     // What a cycle did, in the list, the line under it and message boxes.
     void PresentCycle(const LogOutcome& out, bool bTellChanges);
     // The cycle's table in the list, the selection mark kept on its entry if that is still there.

@@ -10,6 +10,7 @@
 #include "tests/unit/StorageEntryRowPrint.h"
 
 #include <wx/combobox.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
@@ -311,6 +312,60 @@ TEST_F(OtherWriterWindowTest, SelectionMarkFollowsItsEntry)
     Click("IDC_ADD");
     EXPECT_EQ(m_pMain->m_listEntries.GetMarkedRow(), -1);
     EXPECT_EQ(m_pMain->m_nRowCount, 4);
+}
+
+// The save runs off the window's thread, and its outcome comes back through the window's loop: what
+// the user adds, deletes or updates before it does is kept beside what the cycle brought in, and the
+// next cycle saves it. Closing while a cycle runs waits for it and saves both.
+TEST_F(OtherWriterWindowTest, ChangesMadeWhileACycleRunsAreKept)
+{
+    const EntryRow here = {"Added here", "2005-03-06", "1:00"};
+    const EntryRow updated = {"Server move", "2005-03-02", "2:30"};
+    const struct
+    {
+        const char* pszCommand;
+        int nMark;
+        std::vector<EntryRow> expected;
+        bool bClose;
+    } cases[] = {
+        {"IDC_ADD", -1, {kThere, here, kServerMove, kBackup}, false},
+        {"IDC_DELETE", 1, {kThere, kServerMove}, false},
+        {"IDC_UPDATE", 0, {kThere, updated, kBackup}, false},
+        {"IDC_ADD", -1, {kThere, here, kServerMove, kBackup}, true},
+    };
+    // A loop as the modal run's: without one the window saves where it is called.
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszCommand) + (c.bClose ? ", then closed" : ""));
+        WriteFile("kvl.dat", kWorkedExample);
+        OpenMain();
+        WriteElsewhere(true, {kThere, kServerMove, kBackup});
+        m_pMain->SaveTable(false);  // as the file monitor's call does
+        ASSERT_TRUE(m_pMain->IsSaving());
+        if (c.nMark >= 0)
+        {
+            Mark(c.nMark);
+            m_pMain->RowToFields(c.nMark);
+        }
+        if (c.pszCommand == std::string("IDC_ADD"))
+            Type(here.strDescription, here.strDate, here.strOvertime);
+        if (c.pszCommand == std::string("IDC_UPDATE"))
+            Type(updated.strDescription, updated.strDate, updated.strOvertime);
+        wxCommandEvent event(wxEVT_BUTTON, XRCID(c.pszCommand));
+        m_pMain->ProcessWindowEvent(event);
+        if (c.bClose)
+        {
+            CloseMain();
+            EXPECT_EQ(ReadFile("kvl.dat"), FormatEntryTable(c.expected));
+            continue;
+        }
+        SettleSaves();
+        EXPECT_EQ(Shown(), c.expected);
+        EXPECT_EQ(ReadFile("kvl.dat"), FormatEntryTable(c.expected));
+        CloseMain();
+    }
 }
 
 // A change there found only when the window closes is merged into the file without a message.
