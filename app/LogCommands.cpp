@@ -52,6 +52,16 @@ wxString InPlaceText(const std::string& strPath)
                             reason);
 }
 
+// The table's rows, top first, as the engine takes them.
+std::vector<EntryRow> RowsOf(const CEntryTable& table)
+{
+    std::vector<EntryRow> rows;
+    rows.reserve(static_cast<size_t>(table.GetRowCount()));
+    for (int i = 0; i < table.GetRowCount(); ++i)
+        rows.push_back(table.GetRow(i));
+    return rows;
+}
+
 wxString Quoted(const std::string& strName)
 {
     return "\"" + wxString::FromUTF8(strName) + "\"";
@@ -342,12 +352,9 @@ void CMainDialog::SaveTable(bool bTellChanges)
         m_bTellAgain = m_bTellAgain || bTellChanges;
         return;
     }
-    auto pRows = std::make_shared<std::vector<EntryRow>>();
-    pRows->reserve(static_cast<size_t>(m_listEntries.GetRowCount()));
-    for (int i = 0; i < m_listEntries.GetRowCount(); ++i)
-        pRows->push_back(m_listEntries.GetRow(i));
     m_bCycleTells = bTellChanges;
-    m_cycleWorker.Start(*m_pEngine, std::move(pRows), [this] { CallAfter(&CMainDialog::FinishCycle); });
+    m_cycleWorker.Start(*m_pEngine, std::make_shared<std::vector<EntryRow>>(RowsOf(m_listEntries)),
+                        [this] { CallAfter(&CMainDialog::FinishCycle); });
 }
 
 void CMainDialog::SaveTableHere(bool bTellChanges)
@@ -405,11 +412,7 @@ void CMainDialog::TakeCycle()
     {
         if (out.bTableChanged)
         {
-            std::vector<EntryRow> shown;
-            shown.reserve(static_cast<size_t>(m_listEntries.GetRowCount()));
-            for (int i = 0; i < m_listEntries.GetRowCount(); ++i)
-                shown.push_back(m_listEntries.GetRow(i));
-            EntryMergeResult merge = MergeEntryTables(given, shown, out.rows);
+            EntryMergeResult merge = MergeEntryTables(given, RowsOf(m_listEntries), out.rows);
             out.rows = std::move(merge.rows);
             out.oursToRows = std::move(merge.oursToMerged);
             // The undo history's places are those of the list before the merge.
