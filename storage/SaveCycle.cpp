@@ -553,6 +553,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     DiskFileId newId = data.id;
     if (eWrite == EDiskResult::Ok && m_disk.Stat(strTemp, newId) != EDiskResult::Ok)
         newId = DiskFileId();
+    long long nShownNs = 0;  // when the new file took the name
     if (eWrite != EDiskResult::Ok)
     {
         // A folder that takes no new file: the only way left is to write the log in place, which is
@@ -567,6 +568,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     }
     else if (!data.Exists())
     {
+        nShownNs = m_disk.NowNs();
         const EDiskResult eRename = m_disk.Rename(strTemp, m_strDataName);
         if (eRename != EDiskResult::Ok)
         {
@@ -579,6 +581,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     }
     else
     {
+        nShownNs = m_disk.NowNs();
         EDiskResult eSwap = m_disk.Exchange(strTemp, m_strDataName);
         if (eSwap == EDiskResult::Ok)
             commit.strCameOut = strTemp;
@@ -641,11 +644,16 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     if (m_disk.Stat(m_strDataName, id) != EDiskResult::Ok || !id.IsSameFile(newId) || id.nSize != newId.nSize ||
         id.nModifiedNs != newId.nModifiedNs)
         id = newId;
+    // A writer that wrote in it within the tick of our own last write left the stamps as they were:
+    // they stand for the text written only where the file took the name a tick after that write.
+    // Otherwise the next look reads the file.
+    const long long nTick = data.bCoarse ? kLogCoarseStampTickNs : kLogStampTickNs;
+    const bool bStampsTell = !out.bWroteInPlace && nShownNs >= newId.nModifiedNs + nTick;
     m_bKnown = true;
     m_strKnown = strText;
     m_bKnownTable = false;
-    KnowFile(id, true);
-    m_nKnownStampNs = m_disk.NowNs();
+    KnowFile(id, bStampsTell);
+    m_nKnownStampNs = bStampsTell ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     RememberOwnSave(id, strText);
     return commit;

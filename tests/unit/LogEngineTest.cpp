@@ -349,13 +349,19 @@ TEST(LogEngineTest, OwnTextsReadBackDifferentlyAreNotDoubled)
 }
 
 // A save on a log that stands as this engine left it reads nothing whole; the file monitor's look
-// costs a stamp.
+// costs a stamp. (The write and its flush take longer than the stamps' tick, as on a real disk.)
 TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
 {
     CMemoryFolder disk;
     disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
+    bool bWritten = false;
+    disk.before = [&](const std::string& strCall) {
+        if (strCall == "NowNs" && bWritten)
+            disk.Wait(kLogStampTickNs);
+        bWritten = strCall == "WriteNew" || (strCall == "Stat" && bWritten);
+    };
     here.Add("x");
     here.Save();
     disk.Wait();
@@ -369,6 +375,35 @@ TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
     EXPECT_EQ(disk.Bytes("kvl.dat.bak"), FileOf("ab"));
     disk.Append(kData, "\r\nDESCRIPTION=z\r\nOT=1:00\r\nDATE=2024-05-06\r\n");
     EXPECT_TRUE(here.engine.LooksChanged());
+}
+
+// A writer that rewrites the log in the very tick of the exchange, to the same size, leaves the stamps
+// as the save left them: its change still comes in (and the entry it took away goes).
+TEST(LogEngineTest, RewriteInTheTickOfTheExchangeComesIn)
+{
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    here.Add("x");
+    bool bExchanged = false;
+    disk.before = [&](const std::string& strCall) {
+        if (bExchanged && strCall == "Stat")
+        {
+            disk.disk.WriteInPlace(kData, FileOf("xbc"));
+            disk.before = nullptr;
+        }
+        bExchanged = strCall == "Exchange";
+    };
+    ASSERT_TRUE(here.Save().bSaved);
+    ASSERT_EQ(disk.Bytes(kData).size(), FileOf("xab").size());
+    disk.Wait();
+    disk.Wait();
+    here.engine.LooksChanged();
+    here.Add("y");
+    const LogOutcome out = here.Save();
+    EXPECT_EQ(Names(out.cameIn), "c");
+    EXPECT_EQ(NamesIn(disk), "yxbc");
 }
 
 // A run that ended between its write and its exchange left its file; the next load takes in what it
