@@ -91,8 +91,8 @@ LogLoad CLogEngine::Load()
     else
         m_bUnreadPending = false;
     m_bKnown = true;
-    KnowFile(data.id, data.bStill);
-    m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
+    KnowFile(data.id, data.bStill && data.bStampsHold);
+    m_nKnownStampNs = data.bSettled && data.bStampsHold ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     m_strShared = strWhole;
     if (!data.bSettled)
@@ -162,7 +162,7 @@ long long CLogEngine::SettledAt(const DiskFileId& id, bool bCoarse)
     // always this machine's, stands in for it.
     const long long nNow = m_disk.NowNs();
     const long long nLatest = id.nModifiedNs <= nNow ? id.nModifiedNs : id.nChangedNs;
-    return nLatest + (bCoarse ? kLogCoarseStampTickNs : std::max(kLogSettleNs, kLogStampTickNs));
+    return nLatest + std::max(kLogSettleNs, StampTick(bCoarse));
 }
 
 std::shared_ptr<const std::vector<EntryRow>> CLogEngine::ParsedTable(const std::string& strBytes)

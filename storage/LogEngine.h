@@ -135,7 +135,8 @@ private:
         bool bCoarse = false;
         // Unchanged during the read, which began a stamp tick after its last change: a later write
         // shows in its stamps (one in the same tick of the kernel's clock, of the same size, would not).
-        bool bStampsTell = false;
+        bool bStampsHold = false;
+        bool bStampsTell = false;  // and the stamps are fine enough to compare byte counts by
         long long nSettledAtNs = 0;
 
         bool Exists() const { return eResult == EDiskResult::Ok; }

@@ -218,8 +218,8 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             m_bKnown = true;
             m_strKnown = data.strBytes;
             m_bKnownTable = false;
-            KnowFile(data.id, data.bStill);
-            m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
+            KnowFile(data.id, data.bStill && data.bStampsHold);
+            m_nKnownStampNs = data.bSettled && data.bStampsHold ? m_disk.NowNs() : 0;
             m_bKnownCoarse = data.bCoarse;
             break;
         }
@@ -284,6 +284,7 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
             seen.strBytes = m_strKnown;
             seen.id = id;
             seen.bSettled = true;
+            seen.bStampsHold = true;
             seen.bStampsTell = !m_bKnownCoarse;
             seen.bCoarse = m_bKnownCoarse;
             return seen;
@@ -301,7 +302,8 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
     // Still, and either old enough or ending in a whole record: nothing looks unfinished.
     seen.bStill = read.before == read.after && !read.bWriterHoldsOpen;
     const long long nLastChange = std::max(read.after.nModifiedNs, read.after.nChangedNs);
-    seen.bStampsTell = read.before == read.after && !read.bStampsCoarse && nNow >= nLastChange + kLogStampTickNs;
+    seen.bStampsHold = read.before == read.after && nNow >= nLastChange + StampTick(read.bStampsCoarse);
+    seen.bStampsTell = seen.bStampsHold && !read.bStampsCoarse;
     seen.bSettled = seen.bStill && (nNow >= seen.nSettledAtNs || EndsInWholeRecord(seen.strBytes));
     if (!seen.bSettled && seen.nSettledAtNs <= nNow)
         seen.nSettledAtNs = nNow + kLogSettleNs;
@@ -484,7 +486,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     m_bKnown = true;
     m_strKnown = strTheirs;
     m_bKnownTable = false;
-    KnowFile(data.id, data.bStill);
+    KnowFile(data.id, data.bStill && data.bStampsHold);
     m_nKnownStampNs = 0;
 }
 
@@ -647,8 +649,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     // A writer that wrote in it within the tick of our own last write left the stamps as they were:
     // they stand for the text written only where the file took the name a tick after that write.
     // Otherwise the next look reads the file.
-    const long long nTick = data.bCoarse ? kLogCoarseStampTickNs : kLogStampTickNs;
-    const bool bStampsTell = !out.bWroteInPlace && nShownNs >= newId.nModifiedNs + nTick;
+    const bool bStampsTell = !out.bWroteInPlace && nShownNs >= newId.nModifiedNs + StampTick(data.bCoarse);
     m_bKnown = true;
     m_strKnown = strText;
     m_bKnownTable = false;

@@ -377,8 +377,26 @@ TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
     EXPECT_TRUE(here.engine.LooksChanged());
 }
 
-// A writer that rewrites the log in the very tick of the exchange, to the same size, leaves the stamps
-// as the save left them: its change still comes in (and the entry it took away goes).
+// A writer that rewrites the log to the same size in the very tick of a read, or of the exchange,
+// leaves the stamps as they were: its change still comes in (and the entry it took away goes).
+TEST(LogEngineTest, RewriteInTheTickOfAReadComesIn)
+{
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    disk.Put(kData, FileOf("cab"));
+    EXPECT_EQ(Names(here.Save().cameIn), "c");
+    disk.disk.WriteInPlace(kData, FileOf("dab"));
+    disk.Wait();
+    disk.Wait();
+    here.engine.LooksChanged();
+    here.Add("x");
+    const LogOutcome out = here.Save();
+    EXPECT_EQ(Names(out.cameIn), "d");
+    EXPECT_EQ(Sorted(NamesIn(disk)), "abdx");
+}
+
 TEST(LogEngineTest, RewriteInTheTickOfTheExchangeComesIn)
 {
     CMemoryFolder disk;
