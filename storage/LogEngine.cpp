@@ -380,9 +380,11 @@ void CLogEngine::MoveCopyAside(const std::string& strName, const DiskFileId& id,
         if (eMove == EDiskResult::Exists)
             continue;
         // A new copy may have taken the name since the look above (a sync tool names copies by the
-        // second): one that was not read goes back beside the log, to be taken in.
+        // second), or its writer written on in it: what was not read goes back beside the log, to be
+        // taken in. (The move itself changes only the change time.)
         DiskFileId moved;
-        if (eMove == EDiskResult::Ok && m_disk.Stat(strTo, moved) == EDiskResult::Ok && !moved.IsSameFile(id))
+        if (eMove == EDiskResult::Ok && m_disk.Stat(strTo, moved) == EDiskResult::Ok &&
+            (!moved.IsSameFile(id) || moved.nSize != id.nSize || moved.nModifiedNs != id.nModifiedNs))
         {
             m_disk.Rename(strTo, strName);
             note.eFate = ECopyFate::Waiting;

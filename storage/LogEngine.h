@@ -133,10 +133,11 @@ private:
         bool bSettled = false;
         bool bStill = false;   // nobody holds it open for writing, and it did not change during the read
         bool bCoarse = false;
-        // Unchanged during the read, which began a stamp tick after its last change: a later write
-        // shows in its stamps (one in the same tick of the kernel's clock, of the same size, would not).
+        // Unchanged during the read, which began a stamp tick after its last modification: a later
+        // write moves its modification time (one in the same tick of the kernel's clock would not).
         bool bStampsHold = false;
-        bool bStampsTell = false;  // and the stamps are fine enough to compare byte counts by
+        // The same, a tick after its last change of any kind, and the stamps are fine.
+        bool bStampsTell = false;
         long long nSettledAtNs = 0;
 
         bool Exists() const { return eResult == EDiskResult::Ok; }

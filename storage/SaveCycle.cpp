@@ -302,8 +302,8 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
     // Still, and either old enough or ending in a whole record: nothing looks unfinished.
     seen.bStill = read.before == read.after && !read.bWriterHoldsOpen;
     const long long nLastChange = std::max(read.after.nModifiedNs, read.after.nChangedNs);
-    seen.bStampsHold = read.before == read.after && nNow >= nLastChange + StampTick(read.bStampsCoarse);
-    seen.bStampsTell = seen.bStampsHold && !read.bStampsCoarse;
+    seen.bStampsTell = read.before == read.after && !read.bStampsCoarse && nNow >= nLastChange + kLogStampTickNs;
+    seen.bStampsHold = read.before == read.after && nNow >= read.after.nModifiedNs + StampTick(read.bStampsCoarse);
     seen.bSettled = seen.bStill && (nNow >= seen.nSettledAtNs || EndsInWholeRecord(seen.strBytes));
     if (!seen.bSettled && seen.nSettledAtNs <= nNow)
         seen.nSettledAtNs = nNow + kLogSettleNs;
@@ -390,7 +390,8 @@ void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutc
             out.copies.push_back(copy.note);
             continue;
         }
-        if (!seen.bSettled)
+        // It goes aside by its stamps: they must show any later write.
+        if (!seen.bSettled || !seen.bStampsHold)
         {
             out.nRunAgainAtNs = Later(out.nRunAgainAtNs, seen.nSettledAtNs);
             continue;

@@ -236,6 +236,20 @@ TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
     ASSERT_EQ(out.copies.size(), 1u);
     EXPECT_EQ(out.copies[0].nCameIn, 2u);
     EXPECT_EQ(Sorted(NamesIn(disk)), "abyz");
+
+    // One just written waits a stamp tick too: a rewrite in that tick, before it goes aside, would
+    // not show in its stamps.
+    const std::string strNext = "kvl.sync-conflict-20261213-101011-ABCDEFG.dat";
+    disk.Put(strNext, FileOf("wab"));
+    disk.before = [&](const std::string& strCall) {
+        if (strCall != "MakeFolder")
+            return;
+        disk.disk.WriteInPlace(strNext, FileOf("vab"));
+        disk.before = nullptr;
+    };
+    for (int nSave = 0; nSave < 3; ++nSave, disk.Wait())
+        here.Save();
+    EXPECT_EQ(Sorted(NamesIn(disk)), "abvwyz");
 }
 
 // Many deletions by another program: the table is saved first with nothing taken away, then the
