@@ -248,6 +248,14 @@ bool CLogEngine::IsOwnSaveText(const std::string& strBytes) const
                        [&](const SOwnSave& own) { return own.nHash == nHash && own.nSize == strBytes.size(); });
 }
 
+// Only the newest brings nothing: an older save of ours may hold entries that a later merge took out because a file
+// from elsewhere lacked them, and a copy of it may be the other side saying it still has them.
+bool CLogEngine::IsLastOwnSaveText(const std::string& strBytes) const
+{
+    return !m_ownSaves.empty() && m_ownSaves.back().nSize == strBytes.size() &&
+           m_ownSaves.back().nHash == std::hash<std::string>()(strBytes);
+}
+
 void CLogEngine::RememberOwnSave(const DiskFileId& id, const std::string& strBytes)
 {
     m_ownSaves.push_back({id, std::hash<std::string>()(strBytes), strBytes.size()});

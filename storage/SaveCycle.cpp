@@ -396,10 +396,10 @@ void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutc
             out.nRunAgainAtNs = Later(out.nRunAgainAtNs, seen.nSettledAtNs);
             continue;
         }
-        // A save of ours turned aside: the log no longer grows from it. Only its very text brings
-        // nothing; another program may have written on in it since.
-        copy.note.bOwnSave = IsOwnSaveText(seen.strBytes);
-        if (copy.note.bOwnSave || IsOwnSaveFile(seen.id))
+        // A save of ours turned aside: the log no longer grows from it. Only the very text of the
+        // last one brings nothing; another program may have written on in it since.
+        copy.note.bOwnSave = IsLastOwnSaveText(seen.strBytes);
+        if (IsOwnSaveText(seen.strBytes) || IsOwnSaveFile(seen.id))
             m_bForked = true;
         if (!copy.note.bOwnSave)
         {

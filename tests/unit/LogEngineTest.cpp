@@ -118,6 +118,32 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     EXPECT_TRUE(outThere.deletionsToAsk.empty());
 }
 
+// An older save of ours that comes back as a conflict copy is the other side saying what it holds:
+// an entry of it that a file from elsewhere took out here comes in again. (The other machine took
+// this side's save in, wrote its own from an earlier read over it, and lost that to a power cut.)
+TEST(LogEngineTest, AnOlderOwnSaveAsACopyBringsBackWhatAMergeTookOut)
+{
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    here.Add("x");
+    ASSERT_TRUE(here.Save().bSaved);
+    const std::string strOlder = disk.Bytes(kData);
+    disk.Wait();
+    disk.Put(kData, FileOf("ab"));
+    disk.Wait();
+    EXPECT_EQ(Names(here.Save().wentOut), "x");
+    here.Add("y");
+    ASSERT_TRUE(here.Save().bSaved);
+    disk.Wait();
+    disk.Put("kvl.sync-conflict-20261213-101010-ABCDEFG.dat", strOlder);
+    disk.Wait();
+    const LogOutcome out = here.Save();
+    EXPECT_EQ(out.nCopyCameIn, 1u);
+    EXPECT_EQ(Sorted(NamesIn(disk)), "abxy");
+}
+
 // Two different updates of one entry keep both versions, and the outcome says so.
 TEST(LogEngineTest, BothSidesUpdateOneEntry)
 {
