@@ -91,8 +91,8 @@ LogLoad CLogEngine::Load()
     else
         m_bUnreadPending = false;
     m_bKnown = true;
-    KnowFile(data.id, data.bStill);
-    m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
+    KnowFile(data.id, data.bStill && data.bStampsHold);
+    m_nKnownStampNs = data.bSettled && data.bStampsHold ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     m_strShared = strWhole;
     if (!data.bSettled)
@@ -162,7 +162,7 @@ long long CLogEngine::SettledAt(const DiskFileId& id, bool bCoarse)
     // always this machine's, stands in for it.
     const long long nNow = m_disk.NowNs();
     const long long nLatest = id.nModifiedNs <= nNow ? id.nModifiedNs : id.nChangedNs;
-    return nLatest + (bCoarse ? kLogCoarseStampTickNs : std::max(kLogSettleNs, kLogStampTickNs));
+    return nLatest + std::max(kLogSettleNs, StampTick(bCoarse));
 }
 
 std::shared_ptr<const std::vector<EntryRow>> CLogEngine::ParsedTable(const std::string& strBytes)
@@ -246,6 +246,14 @@ bool CLogEngine::IsOwnSaveText(const std::string& strBytes) const
     const size_t nHash = std::hash<std::string>()(strBytes);
     return std::any_of(m_ownSaves.begin(), m_ownSaves.end(),
                        [&](const SOwnSave& own) { return own.nHash == nHash && own.nSize == strBytes.size(); });
+}
+
+// Only the newest brings nothing: an older save of ours may hold entries that a later merge took out because a file
+// from elsewhere lacked them, and a copy of it may be the other side saying it still has them.
+bool CLogEngine::IsLastOwnSaveText(const std::string& strBytes) const
+{
+    return !m_ownSaves.empty() && m_ownSaves.back().nSize == strBytes.size() &&
+           m_ownSaves.back().nHash == std::hash<std::string>()(strBytes);
 }
 
 void CLogEngine::RememberOwnSave(const DiskFileId& id, const std::string& strBytes)
@@ -380,9 +388,11 @@ void CLogEngine::MoveCopyAside(const std::string& strName, const DiskFileId& id,
         if (eMove == EDiskResult::Exists)
             continue;
         // A new copy may have taken the name since the look above (a sync tool names copies by the
-        // second): one that was not read goes back beside the log, to be taken in.
+        // second), or its writer written on in it: what was not read goes back beside the log, to be
+        // taken in. (The move itself changes only the change time.)
         DiskFileId moved;
-        if (eMove == EDiskResult::Ok && m_disk.Stat(strTo, moved) == EDiskResult::Ok && !moved.IsSameFile(id))
+        if (eMove == EDiskResult::Ok && m_disk.Stat(strTo, moved) == EDiskResult::Ok &&
+            (!moved.IsSameFile(id) || moved.nSize != id.nSize || moved.nModifiedNs != id.nModifiedNs))
         {
             m_disk.Rename(strTo, strName);
             note.eFate = ECopyFate::Waiting;

@@ -34,7 +34,7 @@ struct LogCopyNote
     ECopyFate eFate = ECopyFate::Waiting;
     size_t nCameIn = 0;       // entries that only the copy held
     size_t nWentOut = 0;      // entries deleted on the copy's side, gone from the table too
-    bool bOwnSave = false;    // the copy is one of this engine's own saves, turned aside by a sync tool
+    bool bOwnSave = false;    // the copy is this engine's last save, turned aside by a sync tool
     bool bToldBefore = false; // a copy that waited for a save, found again: told once is enough
     std::string strFolder;    // the folder for copies, beside the log
     std::string strMovedTo;   // MovedAside: its path from the log's folder
@@ -133,8 +133,10 @@ private:
         bool bSettled = false;
         bool bStill = false;   // nobody holds it open for writing, and it did not change during the read
         bool bCoarse = false;
-        // Unchanged during the read, which began a stamp tick after its last change: a later write
-        // shows in its stamps (one in the same tick of the kernel's clock, of the same size, would not).
+        // Unchanged during the read, which began a stamp tick after its last modification: a later
+        // write moves its modification time (one in the same tick of the kernel's clock would not).
+        bool bStampsHold = false;
+        // The same, a tick after its last change of any kind, and the stamps are fine.
         bool bStampsTell = false;
         long long nSettledAtNs = 0;
 
@@ -173,6 +175,7 @@ private:
     // its very text.
     bool IsOwnSaveFile(const DiskFileId& id) const;
     bool IsOwnSaveText(const std::string& strBytes) const;
+    bool IsLastOwnSaveText(const std::string& strBytes) const;
     void RememberOwnSave(const DiskFileId& id, const std::string& strBytes);
     std::string KeepCopy(const std::string& strStem, const std::string& strBytes);
     std::string CopyStem(const char* pszKind);

@@ -10,6 +10,10 @@ constexpr long long kLogSettleNs = 300000000LL;
 // kernel's coarse clock; where stamps are coarse (FAT, network shares) the tick is two seconds.
 constexpr long long kLogStampTickNs = 20000000LL;
 constexpr long long kLogCoarseStampTickNs = 2000000000LL;
+constexpr long long StampTick(bool bCoarse)
+{
+    return bCoarse ? kLogCoarseStampTickNs : kLogStampTickNs;
+}
 // How soon the window looks at the folder after the file monitor tells of a change: a burst of
 // changes (a sync tool's temporary file and rename) is taken as one.
 constexpr long long kLogFollowDelayNs = 200000000LL;

@@ -218,8 +218,8 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             m_bKnown = true;
             m_strKnown = data.strBytes;
             m_bKnownTable = false;
-            KnowFile(data.id, data.bStill);
-            m_nKnownStampNs = data.bSettled ? m_disk.NowNs() : 0;
+            KnowFile(data.id, data.bStill && data.bStampsHold);
+            m_nKnownStampNs = data.bSettled && data.bStampsHold ? m_disk.NowNs() : 0;
             m_bKnownCoarse = data.bCoarse;
             break;
         }
@@ -284,6 +284,7 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
             seen.strBytes = m_strKnown;
             seen.id = id;
             seen.bSettled = true;
+            seen.bStampsHold = true;
             seen.bStampsTell = !m_bKnownCoarse;
             seen.bCoarse = m_bKnownCoarse;
             return seen;
@@ -302,6 +303,7 @@ CLogEngine::SObserved CLogEngine::Observe(const std::string& strName, bool bMayU
     seen.bStill = read.before == read.after && !read.bWriterHoldsOpen;
     const long long nLastChange = std::max(read.after.nModifiedNs, read.after.nChangedNs);
     seen.bStampsTell = read.before == read.after && !read.bStampsCoarse && nNow >= nLastChange + kLogStampTickNs;
+    seen.bStampsHold = read.before == read.after && nNow >= read.after.nModifiedNs + StampTick(read.bStampsCoarse);
     seen.bSettled = seen.bStill && (nNow >= seen.nSettledAtNs || EndsInWholeRecord(seen.strBytes));
     if (!seen.bSettled && seen.nSettledAtNs <= nNow)
         seen.nSettledAtNs = nNow + kLogSettleNs;
@@ -388,15 +390,16 @@ void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutc
             out.copies.push_back(copy.note);
             continue;
         }
-        if (!seen.bSettled)
+        // It goes aside by its stamps: they must show any later write.
+        if (!seen.bSettled || !seen.bStampsHold)
         {
             out.nRunAgainAtNs = Later(out.nRunAgainAtNs, seen.nSettledAtNs);
             continue;
         }
-        // A save of ours turned aside: the log no longer grows from it. Only its very text brings
-        // nothing; another program may have written on in it since.
-        copy.note.bOwnSave = IsOwnSaveText(seen.strBytes);
-        if (copy.note.bOwnSave || IsOwnSaveFile(seen.id))
+        // A save of ours turned aside: the log no longer grows from it. Only the very text of the
+        // last one brings nothing; another program may have written on in it since.
+        copy.note.bOwnSave = IsLastOwnSaveText(seen.strBytes);
+        if (IsOwnSaveText(seen.strBytes) || IsOwnSaveFile(seen.id))
             m_bForked = true;
         if (!copy.note.bOwnSave)
         {
@@ -484,7 +487,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     m_bKnown = true;
     m_strKnown = strTheirs;
     m_bKnownTable = false;
-    KnowFile(data.id, data.bStill);
+    KnowFile(data.id, data.bStill && data.bStampsHold);
     m_nKnownStampNs = 0;
 }
 
@@ -553,6 +556,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     DiskFileId newId = data.id;
     if (eWrite == EDiskResult::Ok && m_disk.Stat(strTemp, newId) != EDiskResult::Ok)
         newId = DiskFileId();
+    long long nShownNs = 0;  // when the new file took the name
     if (eWrite != EDiskResult::Ok)
     {
         // A folder that takes no new file: the only way left is to write the log in place, which is
@@ -567,6 +571,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     }
     else if (!data.Exists())
     {
+        nShownNs = m_disk.NowNs();
         const EDiskResult eRename = m_disk.Rename(strTemp, m_strDataName);
         if (eRename != EDiskResult::Ok)
         {
@@ -579,6 +584,7 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     }
     else
     {
+        nShownNs = m_disk.NowNs();
         EDiskResult eSwap = m_disk.Exchange(strTemp, m_strDataName);
         if (eSwap == EDiskResult::Ok)
             commit.strCameOut = strTemp;
@@ -641,11 +647,15 @@ CLogEngine::SCommit CLogEngine::Commit(const std::string& strText, const SObserv
     if (m_disk.Stat(m_strDataName, id) != EDiskResult::Ok || !id.IsSameFile(newId) || id.nSize != newId.nSize ||
         id.nModifiedNs != newId.nModifiedNs)
         id = newId;
+    // A writer that wrote in it within the tick of our own last write left the stamps as they were:
+    // they stand for the text written only where the file took the name a tick after that write.
+    // Otherwise the next look reads the file.
+    const bool bStampsTell = !out.bWroteInPlace && nShownNs >= newId.nModifiedNs + StampTick(data.bCoarse);
     m_bKnown = true;
     m_strKnown = strText;
     m_bKnownTable = false;
-    KnowFile(id, true);
-    m_nKnownStampNs = m_disk.NowNs();
+    KnowFile(id, bStampsTell);
+    m_nKnownStampNs = bStampsTell ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     RememberOwnSave(id, strText);
     return commit;

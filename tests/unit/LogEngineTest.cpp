@@ -118,6 +118,32 @@ TEST(LogEngineTest, SyncConflictKeepsBothMachinesChanges)
     EXPECT_TRUE(outThere.deletionsToAsk.empty());
 }
 
+// An older save of ours that comes back as a conflict copy is the other side saying what it holds:
+// an entry of it that a file from elsewhere took out here comes in again. (The other machine took
+// this side's save in, wrote its own from an earlier read over it, and lost that to a power cut.)
+TEST(LogEngineTest, AnOlderOwnSaveAsACopyBringsBackWhatAMergeTookOut)
+{
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    here.Add("x");
+    ASSERT_TRUE(here.Save().bSaved);
+    const std::string strOlder = disk.Bytes(kData);
+    disk.Wait();
+    disk.Put(kData, FileOf("ab"));
+    disk.Wait();
+    EXPECT_EQ(Names(here.Save().wentOut), "x");
+    here.Add("y");
+    ASSERT_TRUE(here.Save().bSaved);
+    disk.Wait();
+    disk.Put("kvl.sync-conflict-20261213-101010-ABCDEFG.dat", strOlder);
+    disk.Wait();
+    const LogOutcome out = here.Save();
+    EXPECT_EQ(out.nCopyCameIn, 1u);
+    EXPECT_EQ(Sorted(NamesIn(disk)), "abxy");
+}
+
 // Two different updates of one entry keep both versions, and the outcome says so.
 TEST(LogEngineTest, BothSidesUpdateOneEntry)
 {
@@ -236,6 +262,20 @@ TEST(LogEngineTest, HalfWrittenConflictCopyWaits)
     ASSERT_EQ(out.copies.size(), 1u);
     EXPECT_EQ(out.copies[0].nCameIn, 2u);
     EXPECT_EQ(Sorted(NamesIn(disk)), "abyz");
+
+    // One just written waits a stamp tick too: a rewrite in that tick, before it goes aside, would
+    // not show in its stamps.
+    const std::string strNext = "kvl.sync-conflict-20261213-101011-ABCDEFG.dat";
+    disk.Put(strNext, FileOf("wab"));
+    disk.before = [&](const std::string& strCall) {
+        if (strCall != "MakeFolder")
+            return;
+        disk.disk.WriteInPlace(strNext, FileOf("vab"));
+        disk.before = nullptr;
+    };
+    for (int nSave = 0; nSave < 3; ++nSave, disk.Wait())
+        here.Save();
+    EXPECT_EQ(Sorted(NamesIn(disk)), "abvwyz");
 }
 
 // Many deletions by another program: the table is saved first with nothing taken away, then the
@@ -349,13 +389,19 @@ TEST(LogEngineTest, OwnTextsReadBackDifferentlyAreNotDoubled)
 }
 
 // A save on a log that stands as this engine left it reads nothing whole; the file monitor's look
-// costs a stamp.
+// costs a stamp. (The write and its flush take longer than the stamps' tick, as on a real disk.)
 TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
 {
     CMemoryFolder disk;
     disk.Put(kData, FileOf("ab"));
     disk.Wait();
     SSide here(disk);
+    bool bWritten = false;
+    disk.before = [&](const std::string& strCall) {
+        if (strCall == "NowNs" && bWritten)
+            disk.Wait(kLogStampTickNs);
+        bWritten = strCall == "WriteNew" || (strCall == "Stat" && bWritten);
+    };
     here.Add("x");
     here.Save();
     disk.Wait();
@@ -369,6 +415,53 @@ TEST(LogEngineTest, SaveOverOwnFileReadsNothingWhole)
     EXPECT_EQ(disk.Bytes("kvl.dat.bak"), FileOf("ab"));
     disk.Append(kData, "\r\nDESCRIPTION=z\r\nOT=1:00\r\nDATE=2024-05-06\r\n");
     EXPECT_TRUE(here.engine.LooksChanged());
+}
+
+// A writer that rewrites the log to the same size in the very tick of a read, or of the exchange,
+// leaves the stamps as they were: its change still comes in (and the entry it took away goes).
+TEST(LogEngineTest, RewriteInTheTickOfAReadComesIn)
+{
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    disk.Put(kData, FileOf("cab"));
+    EXPECT_EQ(Names(here.Save().cameIn), "c");
+    disk.disk.WriteInPlace(kData, FileOf("dab"));
+    disk.Wait();
+    disk.Wait();
+    here.engine.LooksChanged();
+    here.Add("x");
+    const LogOutcome out = here.Save();
+    EXPECT_EQ(Names(out.cameIn), "d");
+    EXPECT_EQ(Sorted(NamesIn(disk)), "abdx");
+}
+
+TEST(LogEngineTest, RewriteInTheTickOfTheExchangeComesIn)
+{
+    CMemoryFolder disk;
+    disk.Put(kData, FileOf("ab"));
+    disk.Wait();
+    SSide here(disk);
+    here.Add("x");
+    bool bExchanged = false;
+    disk.before = [&](const std::string& strCall) {
+        if (bExchanged && strCall == "Stat")
+        {
+            disk.disk.WriteInPlace(kData, FileOf("xbc"));
+            disk.before = nullptr;
+        }
+        bExchanged = strCall == "Exchange";
+    };
+    ASSERT_TRUE(here.Save().bSaved);
+    ASSERT_EQ(disk.Bytes(kData).size(), FileOf("xab").size());
+    disk.Wait();
+    disk.Wait();
+    here.engine.LooksChanged();
+    here.Add("y");
+    const LogOutcome out = here.Save();
+    EXPECT_EQ(Names(out.cameIn), "c");
+    EXPECT_EQ(NamesIn(disk), "yxbc");
 }
 
 // A run that ended between its write and its exchange left its file; the next load takes in what it
