@@ -91,7 +91,7 @@ LogLoad CLogEngine::Load()
     else
         m_bUnreadPending = false;
     m_bKnown = true;
-    KnowFile(data.id, data.bStill && data.bStampsHold);
+    KnowFile(data.id, data.IsTextAtStamps());
     m_nKnownStampNs = data.bSettled && data.bStampsHold ? m_disk.NowNs() : 0;
     m_bKnownCoarse = data.bCoarse;
     m_strShared = strWhole;
@@ -241,19 +241,14 @@ bool CLogEngine::IsOwnSaveFile(const DiskFileId& id) const
                        [&](const SOwnSave& own) { return own.id.IsSameFile(id) && own.id.nInode != 0; });
 }
 
-bool CLogEngine::IsOwnSaveText(const std::string& strBytes) const
+// How many saves of ours came after the one with this very text: 0 for the last, -1 for none.
+int CLogEngine::OwnSaveAge(const std::string& strBytes) const
 {
     const size_t nHash = std::hash<std::string>()(strBytes);
-    return std::any_of(m_ownSaves.begin(), m_ownSaves.end(),
-                       [&](const SOwnSave& own) { return own.nHash == nHash && own.nSize == strBytes.size(); });
-}
-
-// Only the newest brings nothing: an older save of ours may hold entries that a later merge took out because a file
-// from elsewhere lacked them, and a copy of it may be the other side saying it still has them.
-bool CLogEngine::IsLastOwnSaveText(const std::string& strBytes) const
-{
-    return !m_ownSaves.empty() && m_ownSaves.back().nSize == strBytes.size() &&
-           m_ownSaves.back().nHash == std::hash<std::string>()(strBytes);
+    for (size_t i = m_ownSaves.size(); i-- > 0;)
+        if (m_ownSaves[i].nHash == nHash && m_ownSaves[i].nSize == strBytes.size())
+            return static_cast<int>(m_ownSaves.size() - 1 - i);
+    return -1;
 }
 
 void CLogEngine::RememberOwnSave(const DiskFileId& id, const std::string& strBytes)

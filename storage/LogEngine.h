@@ -141,6 +141,8 @@ private:
         long long nSettledAtNs = 0;
 
         bool Exists() const { return eResult == EDiskResult::Ok; }
+        // The text read is the file as its stamps show it, and a later write would move them.
+        bool IsTextAtStamps() const { return bStill && bStampsHold; }
         std::string Whole() const;
     };
     struct SCommit;
@@ -172,10 +174,9 @@ private:
     std::string NewTempName();
     std::vector<std::string> FindCopyNames();
     // One of this engine's recent saves: the file (perhaps written on since by another program), or
-    // its very text.
+    // its very text (how many saves ago).
     bool IsOwnSaveFile(const DiskFileId& id) const;
-    bool IsOwnSaveText(const std::string& strBytes) const;
-    bool IsLastOwnSaveText(const std::string& strBytes) const;
+    int OwnSaveAge(const std::string& strBytes) const;
     void RememberOwnSave(const DiskFileId& id, const std::string& strBytes);
     std::string KeepCopy(const std::string& strStem, const std::string& strBytes);
     std::string CopyStem(const char* pszKind);

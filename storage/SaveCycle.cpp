@@ -218,7 +218,7 @@ LogOutcome CLogEngine::Cycle(size_t nRows, const RowAt& rowAt)
             m_bKnown = true;
             m_strKnown = data.strBytes;
             m_bKnownTable = false;
-            KnowFile(data.id, data.bStill && data.bStampsHold);
+            KnowFile(data.id, data.IsTextAtStamps());
             m_nKnownStampNs = data.bSettled && data.bStampsHold ? m_disk.NowNs() : 0;
             m_bKnownCoarse = data.bCoarse;
             break;
@@ -397,9 +397,11 @@ void CLogEngine::TakeInCopies(CTable& table, std::vector<SCopy>& copies, LogOutc
             continue;
         }
         // A save of ours turned aside: the log no longer grows from it. Only the very text of the
-        // last one brings nothing; another program may have written on in it since.
-        copy.note.bOwnSave = IsLastOwnSaveText(seen.strBytes);
-        if (IsOwnSaveText(seen.strBytes) || IsOwnSaveFile(seen.id))
+        // last one brings nothing; another program may have written on in it since, and an older one
+        // may hold entries that a file from elsewhere took out here since.
+        const int nOwnAge = OwnSaveAge(seen.strBytes);
+        copy.note.bOwnSave = nOwnAge == 0;
+        if (nOwnAge >= 0 || IsOwnSaveFile(seen.id))
             m_bForked = true;
         if (!copy.note.bOwnSave)
         {
@@ -487,7 +489,7 @@ void CLogEngine::MergeLog(const SObserved& data, CTable& table, LogOutcome& out)
     m_bKnown = true;
     m_strKnown = strTheirs;
     m_bKnownTable = false;
-    KnowFile(data.id, data.bStill && data.bStampsHold);
+    KnowFile(data.id, data.IsTextAtStamps());
     m_nKnownStampNs = 0;
 }
 
